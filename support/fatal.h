@@ -1,0 +1,42 @@
+// The fatal stop, the allocation wrapper with its log, and the handling of
+// signals: the three process-wide services every layer relies on.
+#pragma once
+
+#include <cstddef>
+
+// Shows "FATAL: %s: line %d\n" with the module and line of the failed
+// check, runs the final clean-up (closing the library and the database and
+// ending curses mode), and aborts.
+[[noreturn]] void __fatal(const char* file, int line);
+void __assert(bool exp, const char* file, int line);
+
+#define FATAL() __fatal(__FILE_NAME__, __LINE__)
+#define ASSERT(e)                                   \
+  do {                                              \
+    if (!(e)) __fatal(__FILE_NAME__, __LINE__);     \
+  } while (0)
+
+// The clean-up run before a fatal stop or after a caught signal; the
+// program entry installs close_kinloom and the end of curses mode here.
+void set_final_cleanup(void (*cleanup)());
+// Runs the installed clean-up at most once.
+void run_final_cleanup();
+
+// Allocation through the wrapper: stops fatally when memory runs out, and
+// logs every call to "alloc.log" when alloclog is set. A length of 0 gives
+// null and logs nothing.
+void* __allocate(std::size_t len, const char* file, int line);
+void __deallocate(void* ptr, const char* file, int line);
+void alloc_out(const char* str);
+#define stdalloc(n) __allocate((n), __FILE_NAME__, __LINE__)
+#define stdfree(p) __deallocate((p), __FILE_NAME__, __LINE__)
+
+// Signals: the interrupt signal is caught only when it was not being
+// ignored at start; hang-up, quit, illegal instruction, floating-point
+// exception, bus error, segmentation violation, bad system call and broken
+// pipe are always caught. A caught signal shows "signal %d:%s\n", runs the
+// final clean-up and aborts.
+void set_signals();
+void on_signals(int sig);
+// The text of a signal, chosen by the signal (not by its number).
+const char* signal_text(int sig);

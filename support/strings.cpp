@@ -1,0 +1,132 @@
+#include "support/strings.h"
+
+#include <cstdarg>
+#include <sys/stat.h>
+
+int chartype(int c) {
+  if (iswhite(c)) return ' ';
+  if (c >= '0' && c <= '9') return '0';
+  if (isletter(c)) return 'a';
+  return c;
+}
+
+bool iswhite(int c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
+bool isletter(int c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+bool isdigit_ascii(int c) { return c >= '0' && c <= '9'; }
+
+bool isnumeric(const char* str) {
+  if (!str) return false;
+  for (; *str; ++str)
+    if (!isdigit_ascii(static_cast<unsigned char>(*str))) return false;
+  return true;
+}
+
+int kl_toupper(int c) { return (c >= 'a' && c <= 'z') ? c - 'a' + 'A' : c; }
+int kl_tolower(int c) { return (c >= 'A' && c <= 'Z') ? c - 'A' + 'a' : c; }
+
+std::string strconcat(std::string_view s1, std::string_view s2) {
+  std::string r;
+  r.reserve(s1.size() + s2.size());
+  r.append(s1);
+  r.append(s2);
+  return r;
+}
+
+std::string lower(std::string_view str) {
+  std::string r(str.substr(0, MAXLINELEN));
+  for (auto& c : r) c = static_cast<char>(kl_tolower(static_cast<unsigned char>(c)));
+  return r;
+}
+
+std::string upper(std::string_view str) {
+  std::string r(str.substr(0, MAXLINELEN));
+  for (auto& c : r) c = static_cast<char>(kl_toupper(static_cast<unsigned char>(c)));
+  return r;
+}
+
+std::string capitalize(std::string_view str) {
+  std::string r = lower(str);
+  if (!r.empty()) r[0] = static_cast<char>(kl_toupper(static_cast<unsigned char>(r[0])));
+  return r;
+}
+
+std::optional<std::string> trim(std::string_view str, int len) {
+  if (str.size() > MAXLINELEN) return std::nullopt;
+  if (len < 0) len = 0;
+  if (len > static_cast<int>(MAXLINELEN)) len = MAXLINELEN;
+  return std::string(str.substr(0, static_cast<std::size_t>(len)));
+}
+
+void striptrail(std::string& s) {
+  while (!s.empty() && iswhite(static_cast<unsigned char>(s.back()))) s.pop_back();
+}
+
+bool allwhite(std::string_view s) {
+  for (char c : s)
+    if (!iswhite(static_cast<unsigned char>(c))) return false;
+  return true;
+}
+
+std::optional<std::string> filepath(std::string_view name, std::string_view /*mode*/,
+                                    std::string_view path) {
+  if (name.empty()) return std::nullopt;
+  if (path.empty() || name[0] == '/' || name[0] == '.') return std::string(name);
+  if (name.size() + path.size() > 99) return std::nullopt;
+  std::size_t pos = 0;
+  while (pos < path.size()) {
+    std::size_t end = path.find(':', pos);
+    if (end == std::string_view::npos) end = path.size();
+    if (end == pos) break;  // an empty component ends the search
+    std::string cand(path.substr(pos, end - pos));
+    cand += '/';
+    cand += name;
+    struct stat st;
+    if (::stat(cand.c_str(), &st) == 0) return cand;
+    pos = end + 1;
+  }
+  return std::string(name);
+}
+
+FilePtr fopenpath(std::string_view name, const char* mode, std::string_view path,
+                  std::string* pfound) {
+  auto p = filepath(name, mode, path);
+  if (!p) return nullptr;
+  if (pfound) *pfound = *p;
+  return FilePtr(std::fopen(p->c_str(), mode));
+}
+
+std::optional<std::string> lastpathname(std::string_view path) {
+  if (path.empty()) return std::nullopt;
+  if (path.back() == '/') path.remove_suffix(1);
+  auto slash = path.rfind('/');
+  if (slash == std::string_view::npos) return std::string(path);
+  return std::string(path.substr(slash + 1));
+}
+
+std::string vstrprintf(const char* fmt, std::va_list ap) {
+  std::va_list ap2;
+  va_copy(ap2, ap);
+  char buf[512];
+  int n = std::vsnprintf(buf, sizeof buf, fmt, ap);
+  std::string r;
+  if (n < 0) {
+    va_end(ap2);
+    return r;
+  }
+  if (static_cast<std::size_t>(n) < sizeof buf) {
+    r.assign(buf, static_cast<std::size_t>(n));
+  } else {
+    r.resize(static_cast<std::size_t>(n));
+    std::vsnprintf(r.data(), r.size() + 1, fmt, ap2);
+  }
+  va_end(ap2);
+  return r;
+}
+
+std::string strprintf(const char* fmt, ...) {
+  std::va_list ap;
+  va_start(ap, fmt);
+  std::string r = vstrprintf(fmt, ap);
+  va_end(ap);
+  return r;
+}

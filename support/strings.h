@@ -1,0 +1,63 @@
+// Small string and character routines used throughout Kinloom, and the
+// search-path rules by which files and database directories are found.
+// Character classes are ASCII only; text is handled as bytes.
+#pragma once
+
+#include <cstdarg>
+#include <cstdio>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+// Longest input of lower/upper/trim; longer inputs are refused or cut
+// exactly as the routines below say.
+inline constexpr std::size_t MAXLINELEN = 512;
+
+// A class code: ' ' for white space, '0' for digits, 'a' for ASCII letters,
+// otherwise the character itself.
+int chartype(int c);
+bool iswhite(int c);   // tab, newline, carriage return, space
+bool isletter(int c);  // A-Z, a-z
+bool isdigit_ascii(int c);
+bool isnumeric(const char* str);  // false for null; true for ""
+int kl_toupper(int c);
+int kl_tolower(int c);
+
+std::string strconcat(std::string_view s1, std::string_view s2);
+std::string lower(std::string_view str);
+std::string upper(std::string_view str);
+std::string capitalize(std::string_view str);  // lower, then first upper
+
+// A copy cut after len characters (len < 0 counts as 0, > 512 as 512);
+// nullopt when str is longer than 512 characters.
+std::optional<std::string> trim(std::string_view str, int len);
+
+// Removes trailing white space in place / tests for all white space.
+void striptrail(std::string& s);
+bool allwhite(std::string_view s);
+
+// The file to use for name under the colon-separated search path: name
+// itself when path is empty or name begins with '/' or '.', else the first
+// directory of path holding an entry of that name (the search stops at an
+// empty component), else name. nullopt for an empty name, or when name and
+// path together exceed 99 characters.
+std::optional<std::string> filepath(std::string_view name, std::string_view mode,
+                                    std::string_view path);
+
+struct FileCloser {
+  void operator()(std::FILE* fp) const { if (fp) std::fclose(fp); }
+};
+using FilePtr = std::unique_ptr<std::FILE, FileCloser>;
+
+// filepath, then that file opened with mode; null when either fails. When
+// pfound is given it receives the name that was opened.
+FilePtr fopenpath(std::string_view name, const char* mode, std::string_view path,
+                  std::string* pfound = nullptr);
+
+// The last component of path (one trailing '/' dropped); nullopt for "".
+std::optional<std::string> lastpathname(std::string_view path);
+
+// printf into a std::string.
+std::string strprintf(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
+std::string vstrprintf(const char* fmt, std::va_list ap);

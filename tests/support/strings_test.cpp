@@ -1,0 +1,57 @@
+#include "support/strings.h"
+
+#include <gtest/gtest.h>
+
+#include "common/scratch_dir.h"
+
+TEST(Strings, CharacterClasses) {
+  EXPECT_EQ(chartype('\t'), ' ');
+  EXPECT_EQ(chartype('\r'), ' ');
+  EXPECT_EQ(chartype('7'), '0');
+  EXPECT_EQ(chartype('Q'), 'a');
+  EXPECT_EQ(chartype('#'), '#');
+  EXPECT_EQ(chartype(0xE9), 0xE9);  // classes are ASCII only
+  EXPECT_FALSE(iswhite('\f'));
+  EXPECT_TRUE(isnumeric(""));
+  EXPECT_FALSE(isnumeric("12a"));
+  EXPECT_FALSE(isnumeric(nullptr));
+  EXPECT_EQ(kl_toupper(0xE9), 0xE9);
+}
+
+TEST(Strings, CaseAndTrim) {
+  EXPECT_EQ(capitalize("mARY"), "Mary");
+  EXPECT_EQ(upper("abc-Z"), "ABC-Z");
+  EXPECT_EQ(trim("abcdef", 3).value(), "abc");
+  EXPECT_EQ(trim("abcdef", -1).value(), "");
+  EXPECT_EQ(trim("abc", 99).value(), "abc");
+  EXPECT_EQ(trim(std::string(512, 'x'), 600).value().size(), 512u);
+  EXPECT_FALSE(trim(std::string(513, 'x'), 3).has_value());
+}
+
+TEST(Strings, LastPathName) {
+  EXPECT_EQ(lastpathname("/usr/local/").value(), "local");
+  EXPECT_EQ(lastpathname("name").value(), "name");
+  EXPECT_FALSE(lastpathname("").has_value());
+}
+
+TEST(Strings, FilePathSearch) {
+  ScratchDir a, b;
+  write_file(b / "x", "");
+  write_file(a / "y", "");
+  EXPECT_EQ(filepath("x", "r", "").value(), "x");
+  EXPECT_EQ(filepath("./x", "r", a.path() + ":" + b.path()).value(), "./x");
+  EXPECT_EQ(filepath("x", "r", a.path() + ":" + b.path()).value(), b / "x");
+  EXPECT_EQ(filepath("z", "r", a.path() + ":" + b.path()).value(), "z");
+  // An empty component ends the search: only the first directory is tried.
+  EXPECT_EQ(filepath("x", "r", a.path() + "::" + b.path()).value(), "x");
+  EXPECT_EQ(filepath("y", "r", a.path() + "::" + b.path()).value(), a / "y");
+  EXPECT_FALSE(filepath("", "r", a.path()).has_value());
+  EXPECT_FALSE(filepath(std::string(60, 'n'), "r", std::string(40, 'p')).has_value());
+  EXPECT_TRUE(fopenpath("x", "r", a.path() + ":" + b.path()) != nullptr);
+  EXPECT_TRUE(fopenpath("z", "r", a.path()) == nullptr);
+}
+
+TEST(Strings, Printf) {
+  EXPECT_EQ(strprintf("%s-%d", "a", 5), "a-5");
+  EXPECT_EQ(strprintf("%s", std::string(2000, 'q').c_str()).size(), 2000u);
+}
