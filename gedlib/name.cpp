@@ -35,6 +35,20 @@ char soundex_digit(char c) {
   }
 }
 
+// piecematch of a squeezed piece against a piece as it stands in a name
+// (starting at a letter; other characters than letters passed over, the
+// letters upper-cased).
+bool abbreviates(std::string_view part, std::string_view raw) {
+  if (part.empty() || up(raw[0]) != part[0]) return false;
+  std::size_t j = 1;
+  for (std::size_t i = 1; i < part.size(); ++i) {
+    while (j < raw.size() && up(raw[j]) != part[i]) ++j;
+    if (j == raw.size()) return false;
+    ++j;
+  }
+  return true;
+}
+
 // The parts joined by single spaces, leaving out the dropped ones.
 std::string join_parts(const std::vector<std::string>& parts, const std::vector<bool>& dropped) {
   std::string out;
@@ -64,49 +78,50 @@ std::string_view surname_view(std::string_view name) {
   return name.substr(p, e == std::string_view::npos ? std::string_view::npos : e - p);
 }
 
-std::vector<std::string_view> given_pieces(std::string_view name) {
-  std::vector<std::string_view> pieces;
-  bool inside = false;
-  std::size_t i = 0;
-  while (i < name.size()) {
-    char c = name[i];
+std::string_view GivenPieces::next() {
+  while (pos_ < name_.size()) {
+    char c = name_[pos_];
     if (c == '/') {
-      inside = !inside;
-      ++i;
-    } else if (inside || white(c)) {
-      ++i;
+      inside_ = !inside_;
+      ++pos_;
+    } else if (inside_ || white(c)) {
+      ++pos_;
     } else {
-      std::size_t s = i;
-      while (i < name.size() && !white(name[i]) && name[i] != '/') ++i;
-      pieces.push_back(name.substr(s, i - s));
+      std::size_t s = pos_;
+      while (pos_ < name_.size() && !white(name_[pos_]) && name_[pos_] != '/') ++pos_;
+      return name_.substr(s, pos_ - s);
     }
   }
-  return pieces;
+  return {};
+}
+
+std::string_view MatchPieces::next() {
+  while (pos_ < name_.size() && !letter(name_[pos_])) ++pos_;
+  std::size_t s = pos_;
+  while (pos_ < name_.size() && !white(name_[pos_]) && name_[pos_] != '/') ++pos_;
+  return name_.substr(s, pos_ - s);
 }
 
 std::vector<std::string> squeeze(std::string_view name) {
   std::vector<std::string> pieces;
-  std::size_t i = 0;
-  while (i < name.size()) {
-    if (!letter(name[i])) {
-      ++i;
-      continue;
-    }
+  MatchPieces cursor(name);
+  for (std::string_view raw = cursor.next(); !raw.empty(); raw = cursor.next()) {
     std::string piece;
-    for (; i < name.size() && !white(name[i]) && name[i] != '/'; ++i)
-      if (letter(name[i])) piece += up(name[i]);
+    for (char c : raw)
+      if (letter(c)) piece += up(c);
     pieces.push_back(std::move(piece));
   }
   return pieces;
 }
 
-bool squeezed_match(const std::vector<std::string>& partial,
-                    const std::vector<std::string>& complete) {
-  std::size_t j = 0;
+bool squeezed_match(const std::vector<std::string>& partial, std::string_view complete) {
+  MatchPieces cursor(complete);
   for (const std::string& part : partial) {
-    while (j < complete.size() && !piecematch(part, complete[j])) ++j;
-    if (j == complete.size()) return false;
-    ++j;
+    std::string_view raw;
+    do {
+      raw = cursor.next();
+      if (raw.empty()) return false;
+    } while (!abbreviates(part, raw));
   }
   return true;
 }
@@ -155,7 +170,8 @@ RKEY name2rkey(std::string_view name) {
 
 std::string givens(std::string_view name) {
   std::string out;
-  for (std::string_view piece : given_pieces(name)) {
+  GivenPieces cursor(name);
+  for (std::string_view piece = cursor.next(); !piece.empty(); piece = cursor.next()) {
     if (!out.empty()) out += ' ';
     out += piece;
   }
@@ -259,12 +275,12 @@ std::optional<std::string> manip_name(std::string_view name, const trantable* tt
 int namecmp(std::string_view name1, std::string_view name2) {
   if (int r = surname_view(name1).compare(surname_view(name2))) return r;
   if (int r = getfinitial(name1) - getfinitial(name2)) return r;
-  std::vector<std::string_view> g1 = given_pieces(name1);
-  std::vector<std::string_view> g2 = given_pieces(name2);
-  for (std::size_t i = 0; i < g1.size() && i < g2.size(); ++i)
-    if (int r = g1[i].compare(g2[i])) return r;
-  if (g1.size() == g2.size()) return 0;
-  return g1.size() < g2.size() ? -1 : 1;
+  GivenPieces g1(name1), g2(name2);
+  for (;;) {
+    std::string_view p1 = g1.next(), p2 = g2.next();
+    if (p1.empty() || p2.empty()) return p1.empty() ? (p2.empty() ? 0 : -1) : 1;
+    if (int r = p1.compare(p2)) return r;
+  }
 }
 
 bool piecematch(std::string_view part, std::string_view comp) {
@@ -280,7 +296,7 @@ bool piecematch(std::string_view part, std::string_view comp) {
 
 bool exactmatch(std::string_view partial, std::string_view complete) {
   if (partial.size() > MAXLINELEN || complete.size() > MAXLINELEN) return false;
-  return squeezed_match(squeeze(partial), squeeze(complete));
+  return squeezed_match(squeeze(partial), complete);
 }
 
 bool name_to_list(std::string_view name, List<std::string>* list, int* plen, int* psind) {
