@@ -113,13 +113,16 @@ void translate_into(const trantable* tt, std::string_view in, Output<Buf>& out) 
   // Once the output is full nothing more can be added, not even an empty
   // replacement, so the rest of the input need not be read.
   while (i < in.size() && !out.full()) {
-    const char c = in[i];
-    XNODE node = tt->start[static_cast<unsigned char>(c)];
-    if (!node) {
-      out.add_char(c);
-      ++i;
+    // A run of bytes that begin no left side is copied as it stands.
+    std::size_t run = i;
+    while (run < in.size() && !tt->start[static_cast<unsigned char>(in[run])]) ++run;
+    if (run > i) {
+      out.add_bytes(in.substr(i, run - i));
+      i = run;
       continue;
     }
+    const char c = in[i];
+    XNODE node = tt->start[static_cast<unsigned char>(c)];
     // Down the trie as far as the input follows it, then back towards the
     // root to the longest left side that has a replacement.
     std::size_t depth = 1;

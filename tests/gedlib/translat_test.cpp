@@ -252,6 +252,25 @@ TEST(MapText, FullLengthSidesAndAllByteValuesAccepted) {
   EXPECT_EQ(port.out, "");
 }
 
+TEST(MapText, HugeAndBinaryTextsAreParsedOrRefusedWhole) {
+  ScriptedPort port;
+  std::string many;
+  for (int i = 0; i < 100000; ++i) many += "ab\tc\n";
+  auto tt = map_of(many);
+  EXPECT_EQ(translate_string(tt.get(), "abab", 10), "cc");
+
+  bool err = false;
+  EXPECT_EQ(init_map_from_str(std::string(1 << 20, 'q'), MINDS, &err), nullptr);
+  EXPECT_TRUE(err);
+  std::string binary;
+  for (int i = 0; i < 4096; ++i) binary += static_cast<char>(0x80 + i % 0x80);
+  EXPECT_EQ(init_map_from_str(binary, MINDS, &err), nullptr);
+  EXPECT_TRUE(err);
+  // Both stop at the fiftieth byte of their left side.
+  EXPECT_EQ(port.out, strprintf("Internal to Display: line 1: %s\n", maplng) +
+                          strprintf("Internal to Display: line 1: %s\n", maplng));
+}
+
 TEST(MapText, EmptyTextGivesNoTableAndNoError) {
   ScriptedPort port;
   bool err = true;
