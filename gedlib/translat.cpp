@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "btree/btree.h"
 #include "gedlib/textfile.h"
 #include "support/fatal.h"
 #include "support/messages.h"
@@ -320,3 +321,18 @@ std::unique_ptr<trantable> init_map_from_file(const std::string& file, int indx,
   return init_map_from_str(text, indx, perr);
 }
 
+std::unique_ptr<trantable> init_map_from_rec(int indx, bool* perr) {
+  ASSERT(indx >= 0 && indx < NUM_MAPS);
+  set_err(perr, false);
+  std::string rec = retrieve_record(map_keys[indx]);
+  if (rec.empty()) return nullptr;
+  return init_map_from_str(rec, indx, perr);
+}
+
+void init_mapping() {
+  for (int i = 0; i < NUM_MAPS; ++i) {
+    bool err = false;
+    tran_tables[i] = init_map_from_rec(i, &err);
+    if (err) stdout_printf(inimap, map_names[i]);
+  }
+}

@@ -98,3 +98,9 @@ std::unique_ptr<trantable> init_map_from_str(std::string_view str, int indx, boo
 // cannot be opened or is empty. A failing status or read call on the
 // opened file is a fatal error.
 std::unique_ptr<trantable> init_map_from_file(const std::string& file, int indx, bool* perr);
+// The table of the map record of code indx in the session's database;
+// null with *perr clear when there is no record.
+std::unique_ptr<trantable> init_map_from_rec(int indx, bool* perr);
+// Loads all six tables from their records; each table whose record has an
+// error is reported as "Error initializing NAME map." and left null.
+void init_mapping();

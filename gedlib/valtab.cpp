@@ -1,5 +1,6 @@
 #include "gedlib/valtab.h"
 
+#include "btree/btree.h"
 #include "gedlib/textfile.h"
 #include "support/strings.h"
 
@@ -44,6 +45,14 @@ bool init_valtab_from_file(const std::string& fname, StringTable* tab, char sep)
   std::string text;
   if (!read_text_file(fname, &text)) return true;
   return init_valtab_from_string(text, tab, sep);
+}
+
+bool init_valtab_from_rec(std::string_view key, StringTable* tab, char sep) {
+  if (!tab) return false;
+  std::string rec = retrieve_record(key);
+  // An empty record is still a record: an emptied table is stored so.
+  if (rec.empty()) return isrecord(BTR, str2rkey(key));
+  return init_valtab_from_string(rec, tab, sep);
 }
 
 bool value_to_list(std::string_view str, List<std::string>* list, int* plen,

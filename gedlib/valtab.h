@@ -29,6 +29,9 @@ bool init_valtab_from_string(std::string_view str, StringTable* tab, char sep);
 // one, leaves tab as it is and gives true. A failing status or read call
 // on the opened file is a fatal error.
 bool init_valtab_from_file(const std::string& fname, StringTable* tab, char sep);
+// The same from the record key of the session's database; false when tab
+// is null, there is no such record, or its text has an error.
+bool init_valtab_from_rec(std::string_view key, StringTable* tab, char sep);
 
 // Empties list and fills it with the parts of str cut at every character
 // of dlm, each stripped of leading and trailing white space (empty parts

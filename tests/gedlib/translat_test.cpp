@@ -9,6 +9,7 @@
 
 #include "common/scratch_dir.h"
 #include "common/scripted_port.h"
+#include "table_db_fixture.h"
 #include "support/messages.h"
 #include "support/strings.h"
 
@@ -317,6 +318,42 @@ TEST(MapNames, CodesNameTablesAndRecords) {
   EXPECT_STREQ(map_names[MINRP], "Internal to Report");
   const char* keys[] = {"MEDIN", "MINED", "MGDIN", "MINGD", "MINDS", "MINRP"};
   for (int i = 0; i < NUM_MAPS; ++i) EXPECT_STREQ(map_keys[i], keys[i]);
+}
+
+}  // namespace
+
+namespace {
+
+class MapRecords : public TableDbTest {
+ protected:
+  void TearDown() override {
+    for (auto& tt : tran_tables) tt.reset();
+    TableDbTest::TearDown();
+  }
+};
+
+TEST_F(MapRecords, StartUpLoadsEachTableFromItsRecord) {
+  ASSERT_TRUE(store_record("MINDS", "a\tb"));
+  ASSERT_TRUE(store_record("MINRP", "x\ty\n#999\tz\n"));
+  ASSERT_TRUE(store_record("MEDIN", ""));
+  tran_tables[MGDIN] = map_of("q\tr\n");  // replaced: there is no record now
+  port.out.clear();
+  init_mapping();
+  ASSERT_NE(tran_tables[MINDS], nullptr);
+  EXPECT_EQ(translate_string(tran_tables[MINDS].get(), "cat", 514), "cbt");
+  for (int code : {MEDIN, MINED, MGDIN, MINGD, MINRP}) EXPECT_EQ(tran_tables[code], nullptr) << code;
+  EXPECT_EQ(port.out, std::string("Internal to Report: line 2: ") + baddec +
+                          "\nError initializing Internal to Report map.\n");
+}
+
+TEST_F(MapRecords, MissingRecordGivesNoTableAndNoError) {
+  bool err = true;
+  EXPECT_EQ(init_map_from_rec(MINED, &err), nullptr);
+  EXPECT_FALSE(err);
+  ASSERT_TRUE(store_record("MINED", "$41\t$61"));
+  auto tt = init_map_from_rec(MINED, &err);
+  EXPECT_FALSE(err);
+  EXPECT_EQ(translate_string(tt.get(), "BAD", 10), "BaD");
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "common/scratch_dir.h"
+#include "table_db_fixture.h"
 
 namespace {
 
@@ -58,6 +59,7 @@ TEST(ValtabText, EntriesKeysValuesAndBackslashes) {
 TEST(ValtabText, NullTableIsRefused) {
   EXPECT_FALSE(init_valtab_from_string("a:b", nullptr, ':'));
   EXPECT_FALSE(init_valtab_from_file("/nonexistent", nullptr, ':'));
+  EXPECT_FALSE(init_valtab_from_rec("VPLAC", nullptr, ':'));
 }
 
 TEST(ValtabFile, MissingOrEmptyFileIsAnEmptyTable) {
@@ -137,6 +139,31 @@ TEST(InString, FindsOnlyCharactersOfTheString) {
   EXPECT_FALSE(in_string(';', "a,b"));
   EXPECT_FALSE(in_string('a', ""));
   EXPECT_FALSE(in_string('\0', "abc"));
+}
+
+using ValtabRecords = TableDbTest;
+
+TEST_F(ValtabRecords, RecordsFillTheTables) {
+  StringTable tab;
+  EXPECT_FALSE(init_valtab_from_rec("VPLAC", &tab, ':'));  // no record yet
+  EXPECT_TRUE(tab.empty());
+
+  ASSERT_TRUE(store_record("VPLAC", "Massachusetts:MA\nbad\nOhio:OH\n"));
+  EXPECT_FALSE(init_valtab_from_rec("VPLAC", &tab, ':'));
+  EXPECT_EQ(entries_of(tab), (Entries{{"Massachusetts", "MA"}}));
+
+  ASSERT_TRUE(store_record("VUOPT", "INDIREC=0 INDI\\\n1 NAME\nEVENREC=0 EVEN\n"));
+  StringTable opts;
+  EXPECT_TRUE(init_valtab_from_rec("VUOPT", &opts, '='));
+  EXPECT_EQ(opts.valueof("INDIREC"), "0 INDI\n1 NAME");
+  EXPECT_EQ(opts.valueof("EVENREC"), "0 EVEN");
+
+  // An emptied table is stored as an empty record, which loads as empty.
+  ASSERT_TRUE(store_record("VUOPT", ""));
+  StringTable none;
+  EXPECT_TRUE(init_valtab_from_rec("VUOPT", &none, '='));
+  EXPECT_TRUE(none.empty());
+  EXPECT_TRUE(port.out.empty());
 }
 
 }  // namespace
