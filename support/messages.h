@@ -183,3 +183,8 @@ inline constexpr const char* abverr = "The abbreviations file contains errors.";
 inline constexpr const char* uoperr = "The user options file contains errors.";
 inline constexpr const char* plschs = "Please choose an operation:";
 inline constexpr const char* mtitle = "Kinloom %s - Genealogical Database and Report Generator";
+
+// Node trees, record keys and the record cache.
+inline constexpr const char* nodopn = "Could not open file %s";
+inline constexpr const char* nodilv = "Error: line %d: illegal level";
+inline constexpr const char* cacsts = "Cache contents -- I: %dD  %dI  %dL;  F: %dD  %dI";
