@@ -11,7 +11,7 @@
 #include "common/scratch_dir.h"
 #include "common/scripted_port.h"
 #include "gedlib/node.h"
-#include "tests/gedlib/store_standin.h"
+#include "tests/gedlib/scratch_db.h"
 
 namespace {
 
@@ -251,7 +251,8 @@ struct StderrPort : StdioPort {
 };
 
 TEST(Storing, RecordTextUnderItsKey) {
-  standin_clear();
+  ScratchDb db;
+  ASSERT_TRUE(db.ok());
   NodePtr t = tree("0 @I7@ INDI\n1 NAME A /B/\n");
   indi_to_dbase(t.get());
   othr_to_dbase(t.get());
@@ -279,6 +280,7 @@ TEST(StoringDeathTest, Misuse) {
   EXPECT_DEATH(
       {
         set_user_port(&port);
+        ScratchDb db;
         NodePtr t = tree("0 FAM\n");
         fam_to_dbase(t.get());
       },
