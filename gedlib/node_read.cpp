@@ -186,9 +186,8 @@ int buffer_to_line(char* p, int* plev, char** pxref, char** ptag, char** pval,
   }
   int lev = 0;
   while (digit(*p)) {
-    if (lev < MAXLEVEL) lev = lev * 10 + (*p - '0');
-    if (lev > MAXLEVEL) lev = MAXLEVEL;
-    ++p;
+    int d = *p++ - '0';
+    lev = lev <= (MAXLEVEL - d) / 10 ? lev * 10 + d : MAXLEVEL;
   }
   *plev = lev;
   while (white(*p)) ++p;

@@ -96,9 +96,11 @@ TEST(LineGrammar, LengthLimitCountsAfterTrailingWhiteSpace) {
 }
 
 TEST(LineGrammar, HugeLevelDoesNotOverflow) {
-  Line l = parse(std::string(400, '9') + " X");
-  EXPECT_EQ(l.result, 1);
-  EXPECT_GT(l.lev, 100000);
+  for (char d : {'9', '3', '2'}) {
+    Line l = parse(std::string(400, d) + " X");
+    EXPECT_EQ(l.result, 1);
+    EXPECT_GT(l.lev, 100000000);
+  }
 }
 
 // Reads every line of a file image with file_to_line.
