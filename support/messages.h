@@ -193,3 +193,8 @@ inline constexpr const char* inimap = "Error initializing %s map.\n";
 inline constexpr const char* illmap = "System error: illegal map code";
 inline constexpr const char* cmperr = "The character mapping file contains errors.";
 inline constexpr const char* aredit = "Do you want to re-edit it?";
+
+// Node trees, record keys and the record cache.
+inline constexpr const char* nodopn = "Could not open file %s";
+inline constexpr const char* nodilv = "Error: line %d: illegal level";
+inline constexpr const char* cacsts = "Cache contents -- I: %dD  %dI  %dL;  F: %dD  %dI";
