@@ -1,11 +1,29 @@
 // The record store: variable-length records under 8-character keys in a
 // B-tree of 4096-byte index files and block files in a database directory.
 //
-// Declared here so the layers above can be written against it; the file
-// formats and behaviour are documented with the implementation.
+// The database directory holds "key" (the key file: master index, next
+// file key, open status; also the lock of the open status), the two-letter
+// directories of index and block files ("aa/aa", "ab/aa", ...), the
+// transient files "tmp1", "tmp2", ... and "journal" of a change being
+// committed, and "xrefs" (the key allocator's, not touched here). The file
+// formats are in btree/layout.h.
+//
+// Crash safety: no file is ever rewritten in place. A changed block or
+// index is written under a temporary name and renamed over the old file.
+// A change of one file (storing into a block that does not split) is that
+// one rename. A change of several files (a split) writes every new file
+// under a temporary name, then commits them with a small journal (itself
+// written as "journal.tmp" and renamed to "journal"), applies the renames
+// and any change of master, and removes the journal. An open that finds a
+// journal left behind by a killed writer replays it first (renames whose
+// source still exists), so that a kill at any instant loses no record
+// whose addrecord had returned. The key file is one 12-byte record written
+// with a single write at offset 0.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -14,10 +32,14 @@
 struct RKEY {
   char r_rkey[8];
 };
+// A file key: directory number in the high 16 bits, file number in the low.
 using FKEY = std::int32_t;
 
-struct btree_s;  // the open database (defined with the implementation)
+struct btree_s;  // the open database
 using BTREE = btree_s*;
+struct index_s;  // an index node or block header in memory (btree/layout.h)
+using INDEX = index_s*;
+using BLOCK = index_s*;
 
 // The last record-store error: 0 none; 1 no such database directory; 2 key
 // file; 3 index file; 4 block file; 5 name too long; 6 already open for
@@ -26,28 +48,52 @@ extern int bterrno;
 // The session's database.
 extern BTREE BTR;
 
+// Opens (and with cflag creates) the database in dir, for writing when writ
+// is true and no one else has it open, else for reading; null with bterrno
+// set on failure. The open status is changed under an exclusive lock of the
+// key file.
 BTREE openbtree(const std::string& dir, bool cflag, bool writ);
+// Gives back this session's reader count or writer mark (re-reading the
+// count under the lock first), syncs what a writer wrote, closes the key
+// file and frees btree (set BTR to null after). Safe to call from the final
+// clean-up of a fatal stop. False with bterrno 2 when the key file cannot
+// be written.
 bool closebtree(BTREE btree);
 // Flushes to disk what this session wrote (the changed files and their
 // directories). Run when a database is closed and at the end of every
 // operation that changes the database; not run for every record.
 bool syncbtree(BTREE btree);
 
+// The forced reset of the open status (option -f): sets k_ostat in dir's
+// key file to 0, under the same lock as openbtree.
+enum class ResetResult { ok, unreadable, unwritable };
+ResetResult resetbtree(const std::string& dir);
+
 // Accessors of the open database.
 const std::string& bbasedir(BTREE btree);
 bool bwrite(BTREE btree);   // this session has write access
 int bostat(BTREE btree);    // the key file's open status as this session holds it
+INDEX bmaster(BTREE btree); // the master index (owned by btree)
 
 RKEY str2rkey(std::string_view str);
 std::string rkey2str(const RKEY& rkey);
+// "ab/ac" for directory 1, file 2, and back.
+std::string fkey2path(FKEY fkey);
+FKEY path2fkey(std::string_view path);
+// Position of fkey in the order in which new files are created (0 for
+// "aa/aa", 1 for "ab/aa", 2 for "ab/ab", 3 for "aa/ab", ...).
+std::int64_t fkey_ordinal(FKEY fkey);
 
-// Stores len bytes under rkey, replacing any record with that key.
+// Stores the bytes of record under rkey, replacing any record with that key.
 bool addrecord(BTREE btree, const RKEY& rkey, std::string_view record);
 // The record under rkey; empty when it is absent or empty.
 std::string getrecord(BTREE btree, const RKEY& rkey);
 // True when the key is present, even with an empty record.
 bool isrecord(BTREE btree, const RKEY& rkey);
+// Stores the whole content of file; false when it cannot be opened or read.
 bool addfile(BTREE btree, const RKEY& rkey, const std::string& file);
+// Writes the record to file (created or truncated); false when there is no
+// such record (or it is empty), or the file cannot be written.
 bool getfile(BTREE btree, const RKEY& rkey, const std::string& file);
 
 // The same on the session's database, keys given as strings.
@@ -55,3 +101,37 @@ std::string retrieve_record(std::string_view key);
 bool store_record(std::string_view key, std::string_view rec);
 bool retrieve_file(std::string_view key, const std::string& file);
 bool store_file(std::string_view key, const std::string& file);
+
+// Walks the subtree under index, children in key order, each read from
+// disk past the cache: ifunc is called on every index before its children,
+// dfunc on every block header; a false result (or a child that cannot be
+// read) stops the walk with false. A null index gives false; a null
+// function counts as one that gives true.
+using IndexFunc = std::function<bool(BTREE, INDEX)>;
+bool traverse(BTREE btree, INDEX index, const IndexFunc& ifunc, const IndexFunc& dfunc);
+
+// The records of one block file, read with one open and one read.
+struct BlockRecords;
+// Reads block fkey whole; false with bterrno 4 when it cannot be read.
+bool readblock(BTREE btree, FKEY fkey, BlockRecords* out);
+
+// Bulk loading (the GEDCOM import). Between beginbulk and endbulk,
+// addrecord keeps records in memory, sorted by key, and getrecord and
+// isrecord see them; when their size passes the budget, and at endbulk,
+// they are merged into the tree block by block, each changed block and
+// index written once, committed like a split. The database is whole at
+// every instant, but records not yet flushed are lost by a kill or a fatal
+// stop: call endbulk (or flushbulk) to keep them. closebtree flushes too,
+// except from inside a failed store operation.
+inline constexpr std::size_t BULKBUDGET = std::size_t{128} << 20;
+void beginbulk(BTREE btree, std::size_t budget = BULKBUDGET);
+bool flushbulk(BTREE btree);
+bool endbulk(BTREE btree);
+bool inbulk(BTREE btree);
+
+// Checks every invariant of the database on disk: node types and counts,
+// separators strictly increasing, each key within its separators' range,
+// records back to back, file sizes matching headers, every leaf at one
+// depth, no file used twice, k_fkey beyond every file in use, no journal
+// left. False with the first fault in *why.
+bool checkbtree(BTREE btree, std::string* why);

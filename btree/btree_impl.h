@@ -1,0 +1,187 @@
+// The record store's own declarations, shared by its modules and tests.
+#pragma once
+
+#include <map>
+#include <memory>
+#include <optional>
+#include <set>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "btree/btree.h"
+#include "btree/file_layer.h"
+#include "btree/layout.h"
+
+using NodePtr = std::shared_ptr<index_s>;
+
+// Records stored in bulk mode and not yet merged into the tree.
+struct BulkState {
+  std::size_t budget = 0;
+  std::size_t bytes = 0;  // what the pending records hold, roughly
+  std::map<RKEY, std::string> pending;
+};
+
+struct btree_s {
+  std::string b_basedir;
+  NodePtr b_master;         // the master index, always in memory
+  FileHandle b_kfp;         // the key file, open for the session; also the lock
+  KEYFILE b_kfile;          // the key file as last read or written
+  int b_ncache = 0;         // slots of the index cache
+  std::vector<NodePtr> b_cache;  // most recently placed first; nulls follow the used slots
+  bool b_write = false;
+
+  // Block and index files open for reading, by FKEY (oldest first).
+  std::vector<std::pair<FKEY, int>> b_fds;
+  // Files and directories changed since the last sync (relative paths; ""
+  // is the database directory itself).
+  std::set<std::string> b_dirty_files, b_dirty_dirs;
+  std::unique_ptr<BulkState> b_bulk;
+  int b_busy = 0;  // inside a store operation
+
+  ~btree_s();
+};
+
+// Marks btree busy for the life of one store operation.
+class BusyGuard {
+ public:
+  explicit BusyGuard(BTREE bt) : bt_(bt) { bt_->b_busy++; }
+  ~BusyGuard() { bt_->b_busy--; }
+  BusyGuard(const BusyGuard&) = delete;
+  BusyGuard& operator=(const BusyGuard&) = delete;
+
+ private:
+  BTREE bt_;
+};
+
+inline constexpr int BTCACHESIZE = 20;
+inline constexpr int MAXDEPTH = 16;     // far deeper than 676 x 676 files allow
+inline constexpr std::size_t MAXDIRLEN = 150;
+inline constexpr int MAXOPENFDS = 64;
+
+// Paths.
+std::string bpath(BTREE bt, std::string_view rel);
+std::string fkeypath(BTREE bt, FKEY fkey);
+bool valid_fkey(FKEY fkey);
+
+// A new database's files.
+bool initbtree(const std::string& basedir);
+
+// Directories (created with mkdir(2) through the file layer).
+bool klmkdir(const std::string& dir);
+bool mkalldirs(const std::string& path);
+
+// The key file.
+bool write_keyfile(int fd, const KEYFILE& kf);
+bool read_keyfile(int fd, KEYFILE* kf);
+void nextfkey(BTREE bt);
+// A new file key for a block (the key file rewritten); fatal on failure.
+FKEY crtblock(BTREE bt);
+// A new empty index in memory with the next file key (the key file
+// rewritten). Its file is written when the change that made it commits.
+NodePtr crtindex(BTREE bt);
+
+// Index and block headers; the index cache.
+void initcache(BTREE bt, int n);
+// Reads the header of fkey; null with bterrno 3 when the file cannot be
+// opened. A short or damaged header is fatal.
+NodePtr readindex(BTREE bt, FKEY fkey);
+// Replaces the whole file of index->i_self (through a temporary file).
+void writeindex(BTREE bt, const index_s& index);
+NodePtr getindex(BTREE bt, FKEY fkey);
+void putindex(BTREE bt, const NodePtr& index);
+void putheader(BTREE bt, const NodePtr& block);
+void cacheindex(BTREE bt, const NodePtr& node);
+int incache(BTREE bt, FKEY fkey);
+// A descriptor of fkey's file open for reading (kept open until the file
+// is replaced); -1 when it cannot be opened.
+int node_fd(BTREE bt, FKEY fkey);
+void forget_fd(BTREE bt, FKEY fkey);
+void forget_all_fds(BTREE bt);
+
+// Writes a new block file under a temporary name: the header, then record
+// bytes appended from memory or copied from an old block file.
+class BlockWriter {
+ public:
+  BlockWriter(BTREE bt, const std::string& temp);
+  void append(std::string_view bytes);
+  void copy(int fd, std::int64_t off, std::int64_t len);
+  // Writes the header and closes the file; fatal on any failure.
+  void finish(const index_s& header);
+
+ private:
+  void flush();
+  FileHandle fd_;
+  std::int64_t pos_ = BTNODESIZE;
+  std::string buf_;
+};
+
+// One record of a block being built: its key and length, and where its
+// bytes come from: memory (mem), or the old block file at oldoff.
+struct BlockEntry {
+  RKEY key;
+  std::int32_t len = 0;
+  std::int64_t oldoff = -1;
+  const char* mem = nullptr;
+};
+// Writes entries [first, last) as block self under temp; its header.
+NodePtr write_block(BTREE bt, const std::string& temp, FKEY self, FKEY parent,
+                    const std::vector<BlockEntry>& entries, std::size_t first, std::size_t last,
+                    int oldfd);
+
+// A change of several files, committed at once (see btree.h).
+class Txn {
+ public:
+  explicit Txn(BTREE bt);
+  // The node (index or block header) as this change sees it.
+  NodePtr node(FKEY fkey);
+  // This change's own copy of an existing index, to be changed.
+  index_s* change(FKEY fkey);
+  // A new index made by this change.
+  void add_new(const NodePtr& index);
+  // A block already written under temp.
+  void add_block(const std::string& temp, const NodePtr& header);
+  void set_master(FKEY fkey);
+  FKEY master() const { return master_; }
+  BTREE btree() const { return bt_; }
+  // The next temporary file name: "tmp1", "tmp2", ...
+  std::string temp_name();
+  // Writes the changed indexes, commits, and puts the new nodes in the
+  // cache. Fatal on any failure.
+  void commit();
+
+ private:
+  BTREE bt_;
+  FKEY master_;
+  bool master_changed_ = false;
+  int ntemps_ = 0;
+  std::map<FKEY, NodePtr> nodes_;
+  std::vector<std::pair<std::string, NodePtr>> blocks_;
+  std::map<FKEY, NodePtr> block_headers_;  // the blocks written, by file key
+};
+
+// Replays a journal left in the database directory (renames whose source
+// exists, then the change of master into the key file through fd and kf),
+// then removes it. True when there was none or the replay succeeded.
+bool replay_journal(const std::string& basedir, int keyfd, KEYFILE* kf);
+// Removes temporary files left by a change that never committed.
+void remove_stale_temps(const std::string& basedir);
+inline constexpr const char* JOURNAL = "journal";
+inline constexpr const char* JOURNALTMP = "journal.tmp";
+
+// Descent to the block for key. With repair, indexes whose i_parent is
+// stale are rewritten and the block's i_parent is set in memory. path
+// receives the indexes passed, master first.
+NodePtr descend(BTREE bt, const RKEY& key, bool repair, std::vector<FKEY>* path);
+// The child of index for key.
+FKEY child_for(const index_s& index, const RKEY& key, int* pos = nullptr);
+// Binary search of a block: the position found or of insertion.
+int search_block(const index_s& block, const RKEY& key, bool* found);
+// Inserts separator rkey for child fkey into path[level], splitting as needed.
+void addkey(Txn& txn, const std::vector<FKEY>& path, std::size_t level, const RKEY& rkey,
+            FKEY fkey);
+
+// Bulk loading.
+bool bulk_add(BTREE bt, const RKEY& key, std::string_view record);
+const std::string* bulk_find(BTREE bt, const RKEY& key);

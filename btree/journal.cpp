@@ -1,0 +1,221 @@
+// Committing a change of several files at once, and finishing a commit
+// that a killed writer left half done.
+//
+// Every file of a change is first written in full under a temporary name
+// in the database directory ("tmp1", "tmp2", ...). A change of one file is
+// then one rename. A change of more files writes the journal
+//
+//   kinloom journal 1
+//   rename tmp1 ab/aa
+//   rename tmp2 ac/ab
+//   master 131074          (only when the master changes)
+//   end 2                  (the number of renames)
+//
+// as "journal.tmp" and renames it to "journal": from then on the change is
+// committed. The renames are applied in order, the new master (if any) is
+// written into the key file, and the journal is removed. An open that
+// finds a journal does the same again, skipping renames whose source is
+// gone, before anything else touches the database.
+#include <fcntl.h>
+
+#include <cstdlib>
+
+#include "btree/btree_impl.h"
+#include "support/fatal.h"
+#include "support/strings.h"
+
+namespace {
+
+struct Journal {
+  std::vector<std::pair<std::string, std::string>> renames;  // temp, target
+  std::optional<FKEY> master;
+};
+
+std::string format_journal(const Journal& j) {
+  std::string s = "kinloom journal 1\n";
+  for (auto& [from, to] : j.renames) s += "rename " + from + " " + to + "\n";
+  if (j.master) s += strprintf("master %d\n", *j.master);
+  s += strprintf("end %zu\n", j.renames.size());
+  return s;
+}
+
+bool is_temp_name(std::string_view s) {
+  if (s.size() < 4 || s.substr(0, 3) != "tmp") return false;
+  for (char c : s.substr(3))
+    if (c < '0' || c > '9') return false;
+  return true;
+}
+
+bool is_node_path(std::string_view s) {
+  if (s.size() != 5 || s[2] != '/') return false;
+  for (int i : {0, 1, 3, 4})
+    if (s[i] < 'a' || s[i] > 'z') return false;
+  return valid_fkey(path2fkey(s));
+}
+
+bool parse_journal(std::string_view text, Journal* j) {
+  std::size_t nrenames = 0;
+  bool ended = false, first = true;
+  while (!text.empty()) {
+    std::size_t nl = text.find('\n');
+    if (nl == std::string_view::npos) return false;
+    std::string_view line = text.substr(0, nl);
+    text.remove_prefix(nl + 1);
+    if (ended) return false;
+    if (first) {
+      if (line != "kinloom journal 1") return false;
+      first = false;
+    } else if (line.substr(0, 7) == "rename ") {
+      std::string_view rest = line.substr(7);
+      std::size_t sp = rest.find(' ');
+      if (sp == std::string_view::npos) return false;
+      std::string_view from = rest.substr(0, sp), to = rest.substr(sp + 1);
+      if (!is_temp_name(from) || !is_node_path(to)) return false;
+      j->renames.emplace_back(from, to);
+    } else if (line.substr(0, 7) == "master ") {
+      std::string num(line.substr(7));
+      char* end = nullptr;
+      long v = std::strtol(num.c_str(), &end, 10);
+      if (num.empty() || *end || !valid_fkey(static_cast<FKEY>(v))) return false;
+      j->master = static_cast<FKEY>(v);
+    } else if (line.substr(0, 4) == "end ") {
+      nrenames = std::strtoul(std::string(line.substr(4)).c_str(), nullptr, 10);
+      ended = true;
+    } else {
+      return false;
+    }
+  }
+  return ended && nrenames == j->renames.size();
+}
+
+// Applies a committed journal: renames whose source still exists, then the
+// master. False on the first failure.
+bool apply_journal(const std::string& basedir, const Journal& j, int keyfd, KEYFILE* kf) {
+  for (auto& [from, to] : j.renames) {
+    std::string src = basedir + "/" + from;
+    if (!path_exists(src)) continue;
+    if (file_layer().rename(src, basedir + "/" + to) != 0) return false;
+  }
+  if (j.master && kf->k_mkey != *j.master) {
+    kf->k_mkey = *j.master;
+    if (!write_keyfile(keyfd, *kf)) return false;
+  }
+  return file_layer().unlink(basedir + "/" + JOURNAL) == 0;
+}
+
+}  // namespace
+
+bool replay_journal(const std::string& basedir, int keyfd, KEYFILE* kf) {
+  std::string path = basedir + "/" + JOURNAL;
+  FileHandle fd(file_layer().open(path, O_RDONLY, 0));
+  if (!fd.ok()) return false;
+  std::string text;
+  char buf[4096];
+  for (off_t off = 0;;) {
+    ssize_t n = file_layer().pread(fd.get(), buf, sizeof buf, off);
+    if (n < 0) return false;
+    if (n == 0) break;
+    text.append(buf, static_cast<std::size_t>(n));
+    off += n;
+    if (text.size() > (std::size_t{64} << 20)) return false;
+  }
+  Journal j;
+  if (!parse_journal(text, &j)) return false;
+  if (!apply_journal(basedir, j, keyfd, kf)) return false;
+  remove_stale_temps(basedir);
+  return true;
+}
+
+void remove_stale_temps(const std::string& basedir) {
+  std::vector<std::string> names;
+  if (!file_layer().list(basedir, &names)) return;
+  for (const std::string& n : names)
+    if (is_temp_name(n) || n == JOURNALTMP) file_layer().unlink(basedir + "/" + n);
+}
+
+Txn::Txn(BTREE bt) : bt_(bt), master_(bt->b_master->i_self) {
+  if (!bt->b_write) FATAL();
+}
+
+NodePtr Txn::node(FKEY fkey) {
+  auto it = nodes_.find(fkey);
+  if (it != nodes_.end()) return it->second;
+  it = block_headers_.find(fkey);
+  if (it != block_headers_.end()) return it->second;
+  NodePtr n = getindex(bt_, fkey);
+  if (!n) FATAL();
+  return n;
+}
+
+index_s* Txn::change(FKEY fkey) {
+  auto it = nodes_.find(fkey);
+  if (it != nodes_.end()) return it->second.get();
+  auto copy = std::make_shared<index_s>(*node(fkey));
+  nodes_[fkey] = copy;
+  return copy.get();
+}
+
+void Txn::add_new(const NodePtr& index) { nodes_[index->i_self] = index; }
+
+void Txn::add_block(const std::string& temp, const NodePtr& header) {
+  blocks_.emplace_back(temp, header);
+  block_headers_[header->i_self] = header;
+}
+
+void Txn::set_master(FKEY fkey) {
+  master_ = fkey;
+  master_changed_ = true;
+}
+
+std::string Txn::temp_name() { return strprintf("tmp%d", ++ntemps_); }
+
+void Txn::commit() {
+  Journal j;
+  for (auto& [temp, hdr] : blocks_) j.renames.emplace_back(temp, fkey2path(hdr->i_self));
+  unsigned char buf[BTNODESIZE];
+  for (auto& [fkey, node] : nodes_) {
+    std::string temp = temp_name();
+    encode_node(*node, buf);
+    FileHandle fd(file_layer().open(bpath(bt_, temp), O_WRONLY | O_CREAT | O_TRUNC, 0666));
+    if (!fd.ok() || !write_all(fd.get(), buf, BTNODESIZE, 0) ||
+        file_layer().close(fd.release()) != 0)
+      FATAL();
+    j.renames.emplace_back(temp, fkey2path(fkey));
+  }
+  if (master_changed_) j.master = master_;
+
+  if (j.renames.size() == 1 && !j.master) {
+    if (file_layer().rename(bpath(bt_, j.renames[0].first), bpath(bt_, j.renames[0].second)) != 0)
+      FATAL();
+  } else if (!j.renames.empty() || j.master) {
+    std::string text = format_journal(j);
+    std::string tmp = bpath(bt_, JOURNALTMP);
+    FileHandle fd(file_layer().open(tmp, O_WRONLY | O_CREAT | O_TRUNC, 0666));
+    if (!fd.ok() || !write_all(fd.get(), text.data(), text.size(), 0) ||
+        file_layer().close(fd.release()) != 0 ||
+        file_layer().rename(tmp, bpath(bt_, JOURNAL)) != 0)
+      FATAL();
+    if (!apply_journal(bt_->b_basedir, j, bt_->b_kfp.get(), &bt_->b_kfile)) FATAL();
+    if (j.master) bt_->b_dirty_files.insert("key");
+  }
+
+  // The new files are in place: forget the old ones, note what to sync,
+  // and put the new nodes where the next operation looks for them.
+  for (auto& [temp, to] : j.renames) {
+    forget_fd(bt_, path2fkey(to));
+    bt_->b_dirty_files.insert(to);
+    bt_->b_dirty_dirs.insert(to.substr(0, 2));
+  }
+  bt_->b_dirty_dirs.insert("");
+  for (auto& [temp, hdr] : blocks_) putheader(bt_, hdr);
+  for (auto& [fkey, node] : nodes_) {
+    if (fkey == master_)
+      bt_->b_master = node;
+    else
+      cacheindex(bt_, node);
+  }
+  blocks_.clear();
+  block_headers_.clear();
+  nodes_.clear();
+  master_changed_ = false;
+}

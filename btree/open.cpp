@@ -1,0 +1,212 @@
+// Opening, creating and closing a database; the key file and its open
+// status; syncing what a session wrote.
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+
+#include <cerrno>
+
+#include "btree/btree_impl.h"
+#include "support/fatal.h"
+#include "support/user_port.h"
+
+int bterrno = 0;
+BTREE BTR = nullptr;
+
+namespace {
+
+bool is_dir(const std::string& path) {
+  struct stat st;
+  return file_layer().stat(path, &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+// The key file locked for one read-modify-write of the open status.
+class KeyLock {
+ public:
+  explicit KeyLock(int fd) : fd_(fd) { ok_ = file_layer().flock(fd_, LOCK_EX) == 0; }
+  ~KeyLock() { if (ok_) file_layer().flock(fd_, LOCK_UN); }
+  KeyLock(const KeyLock&) = delete;
+  KeyLock& operator=(const KeyLock&) = delete;
+  bool ok() const { return ok_; }
+
+ private:
+  int fd_;
+  bool ok_;
+};
+
+// Writes a whole new file (one that no one uses yet).
+bool write_new_file(const std::string& path, const void* data, std::size_t n) {
+  FileHandle fd(file_layer().open(path, O_WRONLY | O_CREAT | O_TRUNC, 0666));
+  return fd.ok() && write_all(fd.get(), data, n, 0) && file_layer().close(fd.release()) == 0;
+}
+
+bool sync_path(const std::string& path) {
+  FileHandle fd(file_layer().open(path, O_RDONLY, 0));
+  return fd.ok() && file_layer().fsync(fd.get()) == 0;
+}
+
+}  // namespace
+
+btree_s::~btree_s() { forget_all_fds(this); }
+
+bool write_keyfile(int fd, const KEYFILE& kf) {
+  unsigned char buf[KEYFILESIZE];
+  encode_keyfile(kf, buf);
+  return file_layer().pwrite(fd, buf, KEYFILESIZE, 0) == KEYFILESIZE;
+}
+
+bool read_keyfile(int fd, KEYFILE* kf) {
+  unsigned char buf[KEYFILESIZE];
+  if (!read_all(fd, buf, KEYFILESIZE, 0)) return false;
+  *kf = decode_keyfile(buf);
+  return true;
+}
+
+bool klmkdir(const std::string& dir) {
+  if (file_layer().mkdir(dir, 0777) == 0) return true;
+  return errno == EEXIST && is_dir(dir);
+}
+
+bool mkalldirs(const std::string& path) {
+  for (std::size_t i = path.find('/'); i != std::string::npos; i = path.find('/', i + 1)) {
+    std::string dir = path.substr(0, i);
+    if (dir.empty() || path_exists(dir)) continue;
+    if (!klmkdir(dir)) {
+      stdout_printf("Can't create directory %s", dir.c_str());
+      return false;
+    }
+  }
+  return true;
+}
+
+// A new database: the master index "aa/aa" with the one empty block
+// "ab/aa" as its child, then the key file (0, 65537, 0). The key file is
+// written last, under a temporary name renamed into place, so that a
+// creation cut short leaves no key file and is simply done again.
+bool initbtree(const std::string& basedir) {
+  std::string base = basedir + "/";
+  index_s master;
+  master.i_type = BTINDEXTYPE;
+  master.i_fkeys[0] = 1 << 16;
+  index_s block;
+  block.i_self = 1 << 16;
+  block.i_type = BTBLOCKTYPE;
+  unsigned char buf[BTNODESIZE];
+
+  if (!mkalldirs(base + "aa/aa")) { bterrno = 3; return false; }
+  encode_node(master, buf);
+  if (!write_new_file(base + "aa/aa", buf, BTNODESIZE)) { bterrno = 3; return false; }
+  if (!mkalldirs(base + "ab/aa")) { bterrno = 4; return false; }
+  encode_node(block, buf);
+  if (!write_new_file(base + "ab/aa", buf, BTNODESIZE)) { bterrno = 4; return false; }
+
+  KEYFILE kf{0, (1 << 16) | 1, 0};
+  unsigned char kbuf[KEYFILESIZE];
+  encode_keyfile(kf, kbuf);
+  if (!write_new_file(base + "key.tmp", kbuf, KEYFILESIZE) ||
+      file_layer().rename(base + "key.tmp", base + "key") != 0) {
+    bterrno = 2;
+    return false;
+  }
+  return true;
+}
+
+BTREE openbtree(const std::string& dir, bool cflag, bool writ) {
+  bterrno = 0;
+  if (dir.size() > MAXDIRLEN) { bterrno = 5; return nullptr; }
+  if (!is_dir(dir)) {
+    if (!cflag || !mkalldirs(dir + "/") || !is_dir(dir)) { bterrno = 1; return nullptr; }
+  }
+  std::string keypath = dir + "/key";
+  if (!path_exists(keypath)) {
+    if (!cflag || !initbtree(dir) || !path_exists(keypath)) { bterrno = 2; return nullptr; }
+  }
+
+  auto bt = std::make_unique<btree_s>();
+  bt->b_basedir = dir;
+  bt->b_kfp = FileHandle(file_layer().open(keypath, O_RDWR, 0));
+  if (!bt->b_kfp.ok()) { bterrno = 2; return nullptr; }
+  int kfd = bt->b_kfp.get();
+  KeyLock lock(kfd);
+  KEYFILE kf;
+  if (!lock.ok() || !read_keyfile(kfd, &kf)) { bterrno = 2; return nullptr; }
+  if (kf.k_ostat < 0) { bterrno = 6; return nullptr; }
+  if (kf.k_ostat == 0) {
+    // No one else has it open: finish any change a killed writer left.
+    if (path_exists(bpath(bt.get(), JOURNAL)) && !replay_journal(dir, kfd, &kf)) {
+      bterrno = 2;
+      return nullptr;
+    }
+    if (writ) remove_stale_temps(dir);
+  }
+  if (!valid_fkey(kf.k_mkey) || !valid_fkey(kf.k_fkey)) { bterrno = 2; return nullptr; }
+
+  // The master is read before the open status changes, so that a database
+  // whose master cannot be read is left as it was.
+  initcache(bt.get(), BTCACHESIZE);
+  bt->b_master = readindex(bt.get(), kf.k_mkey);
+  if (!bt->b_master) return nullptr;  // bterrno 3
+  if (!bt->b_master->is_index()) FATAL();
+
+  kf.k_ostat = (writ && kf.k_ostat == 0) ? -1 : kf.k_ostat + 1;
+  if (!write_keyfile(kfd, kf)) { bterrno = 2; return nullptr; }
+  bt->b_kfile = kf;
+  bt->b_write = kf.k_ostat == -1;
+  return bt.release();
+}
+
+bool syncbtree(BTREE bt) {
+  if (!bt) return false;
+  bool ok = true;
+  for (const std::string& f : bt->b_dirty_files) {
+    if (f == "key")
+      ok = file_layer().fsync(bt->b_kfp.get()) == 0 && ok;
+    else
+      ok = sync_path(bpath(bt, f)) && ok;
+  }
+  for (const std::string& d : bt->b_dirty_dirs)
+    ok = sync_path(d.empty() ? bt->b_basedir : bpath(bt, d)) && ok;
+  bt->b_dirty_files.clear();
+  bt->b_dirty_dirs.clear();
+  return ok;
+}
+
+bool closebtree(BTREE bt) {
+  if (!bt) return false;
+  std::unique_ptr<btree_s> owner(bt);
+  if (bt->b_bulk && bt->b_busy == 0) endbulk(bt);
+  if (bt->b_write) syncbtree(bt);
+  int kfd = bt->b_kfp.get();
+  KeyLock lock(kfd);
+  // The count on disk is lowered, not the one this session read at its
+  // open: other readers may have come and gone since. A status this
+  // session does not hold (reset by -f and taken by someone else) is left
+  // alone.
+  KEYFILE kf;
+  if (!read_keyfile(kfd, &kf)) kf = bt->b_kfile;
+  if (bt->b_write) {
+    if (kf.k_ostat == -1) kf.k_ostat = 0;
+  } else if (kf.k_ostat > 0) {
+    kf.k_ostat--;
+  }
+  bool ok = lock.ok() && write_keyfile(kfd, kf);
+  if (bt->b_write) file_layer().fsync(kfd);
+  if (!ok) bterrno = 2;
+  return ok;
+}
+
+ResetResult resetbtree(const std::string& dir) {
+  FileHandle fd(file_layer().open(dir + "/key", O_RDWR, 0));
+  if (!fd.ok()) return ResetResult::unreadable;
+  KeyLock lock(fd.get());
+  KEYFILE kf;
+  if (!lock.ok() || !read_keyfile(fd.get(), &kf)) return ResetResult::unreadable;
+  kf.k_ostat = 0;
+  if (!write_keyfile(fd.get(), kf)) return ResetResult::unwritable;
+  return ResetResult::ok;
+}
+
+const std::string& bbasedir(BTREE bt) { return bt->b_basedir; }
+bool bwrite(BTREE bt) { return bt->b_write; }
+int bostat(BTREE bt) { return bt->b_kfile.k_ostat; }
+INDEX bmaster(BTREE bt) { return bt->b_master.get(); }

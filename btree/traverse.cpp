@@ -1,0 +1,40 @@
+// Walking the tree, and reading a block's records whole.
+#include <fcntl.h>
+#include <sys/stat.h>
+
+#include "btree/btree_impl.h"
+#include "support/fatal.h"
+
+bool traverse(BTREE bt, INDEX index, const IndexFunc& ifunc, const IndexFunc& dfunc) {
+  if (!index) return false;
+  if (!index->is_index()) return dfunc ? dfunc(bt, index) : true;
+  if (ifunc && !ifunc(bt, index)) return false;
+  for (int i = 0; i <= index->i_nkeys; i++) {
+    // Past the cache: the walk must not push out what the session uses.
+    int saved = bterrno;
+    NodePtr child = readindex(bt, index->i_fkeys[i]);
+    forget_fd(bt, index->i_fkeys[i]);
+    if (!child) return false;
+    bterrno = saved;
+    if (!traverse(bt, child.get(), ifunc, dfunc)) return false;
+  }
+  return true;
+}
+
+bool readblock(BTREE bt, FKEY fkey, BlockRecords* out) {
+  if (!valid_fkey(fkey)) FATAL();
+  FileHandle fd(file_layer().open(fkeypath(bt, fkey), O_RDONLY, 0));
+  struct stat st;
+  if (!fd.ok() || file_layer().fstat(fd.get(), &st) != 0) { bterrno = 4; return false; }
+  if (st.st_size < BTNODESIZE) FATAL();
+  std::string all(static_cast<std::size_t>(st.st_size), '\0');
+  if (!read_all(fd.get(), all.data(), all.size(), 0)) FATAL();
+  std::string why;
+  if (!decode_node(reinterpret_cast<const unsigned char*>(all.data()), &out->header, &why) ||
+      !out->header.is_block() || out->header.i_self != fkey ||
+      st.st_size < BTNODESIZE + out->header.data_size())
+    FATAL();
+  all.erase(0, BTNODESIZE);
+  out->data = std::move(all);
+  return true;
+}
