@@ -56,15 +56,19 @@ bool trytocreate(const std::string& path) {
   return true;
 }
 
+void prepare_editing() {
+  std::string editor = choose_editor();
+  editfile = make_edit_file();
+  editstr = editor + " " + shell_quote(editfile);
+}
+
 void init_kinloom() {
   // The tag, place-abbreviation and user-option tables, filled from the
   // database's "VPLAC" (separator ':') and "VUOPT" (separator '='); then
   // the record caches, the browse lists and the six translation tables.
   // Each is called here, in that order, as its module joins the library.
 
-  std::string editor = choose_editor();
-  editfile = make_edit_file();
-  editstr = editor + " " + shell_quote(editfile);
+  prepare_editing();
 
   klprograms = env_or("KLPROGRAMS", ".");
   klreports = env_or("KLREPORTS", ".");

@@ -32,6 +32,8 @@ void final_cleanup();
 std::string choose_editor();
 // text quoted for the shell as one word.
 std::string shell_quote(std::string_view text);
+// Makes the edit file and the editor command line (editfile, editstr).
+void prepare_editing();
 // Creates the edit file: a new file of a unique name, mode 0600, created
 // exclusively in $TMPDIR (or /tmp when that is unset or unusable); its
 // path, or "" when no such file can be made.

@@ -182,6 +182,34 @@ TEST_F(Session, DamagedDatabaseEndsInTheFatalStop) {
   EXPECT_EQ(open_status(db), 0);
 }
 
+// The edit files in a directory.
+std::vector<fs::path> edit_files(const std::string& tmp) {
+  std::vector<fs::path> out;
+  for (const auto& e : fs::directory_iterator(tmp))
+    if (e.path().filename().string().rfind("kinloom-edit.", 0) == 0) out.push_back(e.path());
+  return out;
+}
+
+TEST_F(Session, EditFileLivesWithTheSession) {
+  std::string tmp = dir / "tmp";
+  fs::create_directories(tmp);
+  for (int how : {0, SIGHUP}) {
+    Terminal term({"kinloom", db}, 24, 80, {{"TMPDIR", tmp}});
+    ASSERT_TRUE(at_main_menu(term));
+    auto files = edit_files(tmp);
+    ASSERT_EQ(files.size(), 1u);
+    EXPECT_EQ(fs::status(files[0]).permissions() & fs::perms::all,
+              fs::perms::owner_read | fs::perms::owner_write);
+    if (how == 0) {
+      quit(term);
+    } else {
+      term.signal(how);
+      EXPECT_EQ(term.wait_exit(), 128 + SIGABRT);
+    }
+    EXPECT_TRUE(edit_files(tmp).empty()) << how;
+  }
+}
+
 TEST_F(Session, AllocationLog) {
   Terminal term({"kinloom", "-a", db}, 24, 80, {}, dir.path());
   ASSERT_TRUE(at_main_menu(term));
