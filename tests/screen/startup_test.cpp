@@ -79,6 +79,22 @@ TEST_F(Startup, NewcomerCreatesDatabaseAndQuits) {
   EXPECT_TRUE(fs::is_regular_file(db + "/ab/aa"));
 }
 
+TEST_F(Startup, NewcomerUsesTheStartScript) {
+  // ./start sets up, builds and starts Kinloom on ./kinloom-db.
+  Terminal term({"bash", KL_SOURCE_DIR "/start"}, 24, 80, {}, dir.path());
+  ASSERT_TRUE(term.wait_for(create_question, 240000)) << term.screen();
+  term.type("y");
+  ASSERT_TRUE(at_main_menu(term));
+  EXPECT_NE(term.row(3).find("Current Database - ./kinloom-db"), std::string::npos)
+      << term.screen();
+  term.type("q");
+  EXPECT_EQ(term.wait_exit(), 0) << term.screen();
+  KeyFile k = read_key_file(dir / "kinloom-db");
+  EXPECT_TRUE(k.ok);
+  EXPECT_EQ(k.ostat, 0);
+  EXPECT_TRUE(fs::is_regular_file(dir / "kinloom-db/aa/aa"));
+}
+
 TEST_F(Startup, MainScreenAtExactPlaces) {
   create_database(db);
   Terminal term({"kinloom", db});
