@@ -5,6 +5,10 @@
 #include <unistd.h>
 
 #include "btree/btree.h"
+#include "gedlib/cache.h"
+#include "gedlib/translat.h"
+#include "gedlib/valtab.h"
+#include "gedlib/xref.h"
 #include "support/fatal.h"
 #include "support/messages.h"
 #include "support/session.h"
@@ -51,8 +55,7 @@ bool trytocreate(const std::string& path) {
     mprintf(nocrdb, path.c_str());
     return false;
   }
-  // The key allocator's xrefs file is created here once the key allocator
-  // is part of the library (initxref).
+  initxref();
   return true;
 }
 
@@ -63,10 +66,15 @@ void prepare_editing() {
 }
 
 void init_kinloom() {
-  // The tag, place-abbreviation and user-option tables, filled from the
-  // database's "VPLAC" (separator ':') and "VUOPT" (separator '='); then
-  // the record caches, the browse lists and the six translation tables.
-  // Each is called here, in that order, as its module joins the library.
+  // The tag table (gedlib/node.h) is made on its first use.
+  placabbvs = std::make_unique<StringTable>();
+  useropts = std::make_unique<StringTable>();
+  init_valtab_from_rec("VPLAC", placabbvs.get(), ':');
+  init_valtab_from_rec("VUOPT", useropts.get(), '=');
+  init_caches();
+  // The browse lists (init_browse_lists) are made here once they are part
+  // of the library.
+  init_mapping();
 
   prepare_editing();
 
@@ -74,12 +82,11 @@ void init_kinloom() {
   klreports = env_or("KLREPORTS", ".");
   klarchives = env_or("KLARCHIVES", ".");
 
-  // The key allocator's xrefs file is opened last (openxref); its result
-  // is not checked.
+  openxref();  // a database without a usable xrefs file runs with the allocator closed
 }
 
 void close_kinloom() {
-  // closexref() comes first once the key allocator is part of the library.
+  closexref();
   remove_edit_file();
   if (BTR) {
     closebtree(BTR);

@@ -173,13 +173,18 @@ TEST_F(Session, InterruptIgnoredWhenStartedIgnoringIt) {
 }
 
 TEST_F(Session, DamagedDatabaseEndsInTheFatalStop) {
-  // A master index cut short cannot be read: the store's check fails.
-  fs::resize_file(db + "/aa/aa", 10);
-  Terminal term({"kinloom", db});
-  EXPECT_EQ(term.wait_exit(), 128 + SIGABRT) << term.screen();
-  EXPECT_TRUE(std::regex_search(term.screen(), std::regex("FATAL: [a-z_]+\\.cpp: line [0-9]+")))
-      << term.screen();
-  EXPECT_EQ(open_status(db), 0);
+  // A master index or a block cut short cannot be read: the store's check
+  // fails, and the clean-up gives back the writer mark.
+  for (const char* file : {"aa/aa", "ab/aa"}) {
+    std::string copy = dir / (std::string("copy-") + file[1]);
+    fs::copy(db, copy, fs::copy_options::recursive);
+    fs::resize_file(copy + "/" + file, 10);
+    Terminal term({"kinloom", copy});
+    EXPECT_EQ(term.wait_exit(), 128 + SIGABRT) << file << "\n" << term.screen();
+    EXPECT_TRUE(std::regex_search(term.screen(), std::regex("FATAL: [a-z_]+\\.cpp: line [0-9]+")))
+        << file << "\n" << term.screen();
+    EXPECT_EQ(open_status(copy), 0) << file;
+  }
 }
 
 // The edit files in a directory.

@@ -77,6 +77,14 @@ TEST_F(Startup, NewcomerCreatesDatabaseAndQuits) {
   EXPECT_EQ(k.ostat, 0);
   EXPECT_TRUE(fs::is_regular_file(db + "/aa/aa"));
   EXPECT_TRUE(fs::is_regular_file(db + "/ab/aa"));
+  // The key allocator's file: five counts and five next numbers, all 1.
+  std::string xrefs = read_file(db + "/xrefs");
+  ASSERT_EQ(xrefs.size(), 40u);
+  for (int i = 0; i < 10; ++i) {
+    std::int32_t v = 0;
+    std::memcpy(&v, xrefs.data() + 4 * i, 4);
+    EXPECT_EQ(v, 1) << i;
+  }
 }
 
 TEST_F(Startup, NewcomerUsesTheStartScript) {
@@ -99,6 +107,7 @@ TEST_F(Startup, MainScreenAtExactPlaces) {
   create_database(db);
   Terminal term({"kinloom", db});
   ASSERT_TRUE(at_main_menu(term));
+  ASSERT_TRUE(term.wait_quiet());
   std::string rule = "+" + std::string(78, '-') + "+";
   auto boxed = [](std::string inner) {
     inner.resize(78, ' ');
@@ -140,6 +149,7 @@ TEST_F(Startup, MainScreenCentredOnLargerTerminal) {
   create_database(db);
   Terminal term({"kinloom", db}, 31, 101);
   ASSERT_TRUE(at_main_menu(term));
+  ASSERT_TRUE(term.wait_quiet());
   // (31 - 24) / 2 = 3 rows down, (101 - 80) / 2 = 10 columns in.
   EXPECT_EQ(term.text_at(3, 10, 80), "+" + std::string(78, '-') + "+");
   EXPECT_EQ(term.text_at(25, 10, 23), "| Kinloom -- Main Menu ");
@@ -151,6 +161,7 @@ TEST_F(Startup, MainScreenCentredOnLargerTerminal) {
   // A change of size moves the screen to the new centre.
   term.resize(24, 80);
   ASSERT_TRUE(term.wait_for_row(22, main_title)) << term.screen();
+  ASSERT_TRUE(term.wait_quiet());
   EXPECT_EQ(term.text_at(0, 0, 80), "+" + std::string(78, '-') + "+");
   term.type("q");
   EXPECT_EQ(term.wait_exit(), 0);
