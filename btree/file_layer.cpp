@@ -36,6 +36,9 @@ ssize_t PosixFileLayer::pread(int fd, void* buf, std::size_t n, off_t off) {
 ssize_t PosixFileLayer::pwrite(int fd, const void* buf, std::size_t n, off_t off) {
   return ::pwrite(fd, buf, n, off);
 }
+ssize_t PosixFileLayer::pwritev(int fd, const struct iovec* iov, int n, off_t off) {
+  return ::pwritev(fd, iov, n, off);
+}
 ssize_t PosixFileLayer::copy_range(int in, off_t in_off, int out, off_t out_off, std::size_t n) {
   loff_t ioff = in_off, ooff = out_off;
   ssize_t r = ::copy_file_range(in, &ioff, out, &ooff, n, 0);
@@ -46,6 +49,9 @@ ssize_t PosixFileLayer::copy_range(int in, off_t in_off, int out, off_t out_off,
 int PosixFileLayer::fsync(int fd) { return ::fsync(fd); }
 int PosixFileLayer::rename(const std::string& from, const std::string& to) {
   return ::rename(from.c_str(), to.c_str());
+}
+int PosixFileLayer::exchange(const std::string& a, const std::string& b) {
+  return ::renameat2(AT_FDCWD, a.c_str(), AT_FDCWD, b.c_str(), RENAME_EXCHANGE);
 }
 int PosixFileLayer::unlink(const std::string& path) { return ::unlink(path.c_str()); }
 int PosixFileLayer::mkdir(const std::string& path, mode_t mode) {

@@ -59,15 +59,17 @@ namespace {
 
 // The entries of block hdr with the new record put at lo: replacing the
 // old one when found, inserted before it otherwise.
+// Old records come from olddata (the old block's bytes) when it is given.
 std::vector<BlockEntry> merged_entries(const index_s& hdr, int lo, bool found, const RKEY& key,
-                                       std::string_view record) {
+                                       std::string_view record, const char* olddata) {
   const char* mem = record.data() ? record.data() : "";
   std::vector<BlockEntry> entries;
   entries.reserve(static_cast<std::size_t>(hdr.i_nkeys) + 1);
   for (int i = 0; i < hdr.i_nkeys; i++) {
     if (i == lo) entries.push_back({key, static_cast<std::int32_t>(record.size()), -1, mem});
     if (i == lo && found) continue;
-    entries.push_back({hdr.i_rkeys[i], hdr.i_lens[i], hdr.i_offs[i], nullptr});
+    entries.push_back({hdr.i_rkeys[i], hdr.i_lens[i], hdr.i_offs[i],
+                       olddata ? olddata + hdr.i_offs[i] : nullptr});
   }
   if (lo == hdr.i_nkeys)
     entries.push_back({key, static_cast<std::int32_t>(record.size()), -1, mem});
@@ -86,18 +88,32 @@ bool addrecord(BTREE bt, const RKEY& key, std::string_view record) {
   if (hdr->i_nkeys > MAXBLOCKRECS) FATAL();
   bool found;
   int lo = search_block(*hdr, key, &found);
-  std::vector<BlockEntry> entries = merged_entries(*hdr, lo, found, key, record);
   int oldfd = node_fd(bt, hdr->i_self);
   if (oldfd < 0) FATAL();
+  // A block of common size is read in one piece and written out with its
+  // new record in one gathered write; a huge one is copied in the kernel.
+  std::string olddata;
+  if (hdr->data_size() <= MAXBUFFEREDBLOCK) {
+    olddata.resize(static_cast<std::size_t>(hdr->data_size()));
+    if (!read_all(oldfd, olddata.data(), olddata.size(), BTNODESIZE)) FATAL();
+  }
+  std::vector<BlockEntry> entries =
+      merged_entries(*hdr, lo, found, key, record,
+                     hdr->data_size() <= MAXBUFFEREDBLOCK ? olddata.data() : nullptr);
 
   Txn txn(bt);
-  std::string left = txn.temp_name();
   if (entries.size() <= MAXBLOCKRECS) {
-    txn.add_block(left, write_block(bt, left, hdr->i_self, hdr->i_parent, entries, 0,
-                                    entries.size(), oldfd));
+    std::int64_t oldsize = BTNODESIZE + hdr->data_size();
+    std::string temp = take_spare(bt, oldsize + static_cast<std::int64_t>(record.size()));
+    int newfd = -1;
+    txn.add_block(temp, write_block(bt, temp, hdr->i_self, hdr->i_parent, entries, 0,
+                                    entries.size(), oldfd, &newfd));
     txn.commit();
+    if (txn.exchanged()) keep_spare(bt, temp, oldsize);
+    adopt_fd(bt, hdr->i_self, newfd);
     return true;
   }
+  std::string left = txn.temp_name();
   // A 255th record: the left half keeps 127 records, a new block on the
   // right takes 128, and its first key goes up into the parent.
   const std::size_t half = MAXBLOCKRECS / 2;
