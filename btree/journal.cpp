@@ -18,6 +18,7 @@
 // gone, before anything else touches the database.
 #include <fcntl.h>
 
+#include <cerrno>
 #include <cstdlib>
 
 #include "btree/btree_impl.h"
@@ -193,7 +194,10 @@ void Txn::commit() {
     // rename over an existing file makes some file systems write it out).
     std::string from = bpath(bt_, j.renames[0].first), to = bpath(bt_, j.renames[0].second);
     exchanged_ = file_layer().exchange(from, to) == 0;
-    if (!exchanged_ && file_layer().rename(from, to) != 0) FATAL();
+    if (!exchanged_) {
+      bool unsupported = errno == EINVAL || errno == ENOSYS || errno == EOPNOTSUPP;
+      if (!unsupported || file_layer().rename(from, to) != 0) FATAL();
+    }
   } else if (!j.renames.empty() || j.master) {
     std::string text = format_journal(j);
     std::string tmp = bpath(bt_, JOURNALTMP);
