@@ -13,7 +13,11 @@ constexpr std::size_t MAXPIECES = 512;
 }
 
 BlockWriter::BlockWriter(BTREE bt, const std::string& temp, std::int64_t size,
-                         const index_s& header) {
+                         const index_s& header, int fd)
+    : fd_(fd) {
+  encode_node(header, header_);
+  append(std::string_view(reinterpret_cast<const char*>(header_), BTNODESIZE));
+  if (fd_.ok()) return;
   // A temporary file left by an earlier change is reused when it is not
   // longer than the new file: writing over its pages is cheap, while
   // shrinking or removing a file makes some file systems write or discard
@@ -27,8 +31,6 @@ BlockWriter::BlockWriter(BTREE bt, const std::string& temp, std::int64_t size,
     fd_ = FileHandle(file_layer().open(path, O_RDWR | O_CREAT | O_EXCL, 0666));
   }
   if (!fd_.ok()) FATAL();
-  encode_node(header, header_);
-  append(std::string_view(reinterpret_cast<const char*>(header_), BTNODESIZE));
 }
 
 void BlockWriter::flush() {
@@ -73,7 +75,7 @@ void BlockWriter::finish() { flush(); }
 
 NodePtr write_block(BTREE bt, const std::string& temp, FKEY self, FKEY parent,
                     const std::vector<BlockEntry>& entries, std::size_t first, std::size_t last,
-                    int oldfd, int* keepfd) {
+                    int oldfd, int* keepfd, int tempfd) {
   auto hdr = std::make_shared<index_s>();
   hdr->i_self = self;
   hdr->i_type = BTBLOCKTYPE;
@@ -90,7 +92,7 @@ NodePtr write_block(BTREE bt, const std::string& temp, FKEY self, FKEY parent,
   }
   if (off > INT32_MAX) FATAL();
 
-  BlockWriter out(bt, temp, BTNODESIZE + off, *hdr);
+  BlockWriter out(bt, temp, BTNODESIZE + off, *hdr, tempfd);
   // Old records that lie back to back are copied in one piece.
   std::int64_t run_start = -1, run_len = 0;
   for (std::size_t i = first; i < last; i++) {

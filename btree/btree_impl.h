@@ -38,8 +38,14 @@ struct btree_s {
   // is the database directory itself).
   std::set<std::string> b_dirty_files, b_dirty_dirs;
   // Old block files kept under temporary names ("spare1", ...) for reuse
-  // as the next new block file, with their sizes.
-  std::vector<std::pair<std::string, std::int64_t>> b_spares;
+  // as the next new block file, with their sizes and descriptors (open for
+  // writing, or -1).
+  struct Spare {
+    std::string name;
+    std::int64_t size;
+    int fd;
+  };
+  std::vector<Spare> b_spares;
   int b_nspares = 0;
   std::unique_ptr<BulkState> b_bulk;
   int b_busy = 0;  // inside a store operation
@@ -104,6 +110,9 @@ int incache(BTREE bt, FKEY fkey);
 // is replaced); -1 when it cannot be opened.
 int node_fd(BTREE bt, FKEY fkey);
 void forget_fd(BTREE bt, FKEY fkey);
+// Takes fkey's descriptor out of the cache (the caller owns it); -1 when
+// there is none.
+int detach_fd(BTREE bt, FKEY fkey);
 void forget_all_fds(BTREE bt);
 
 // Writes a new block file under a temporary name: its header, then record
@@ -112,7 +121,9 @@ void forget_all_fds(BTREE bt);
 class BlockWriter {
  public:
   // size: the length the new file will have.
-  BlockWriter(BTREE bt, const std::string& temp, std::int64_t size, const index_s& header);
+  // fd: the temporary file already open for writing, not longer than size.
+  BlockWriter(BTREE bt, const std::string& temp, std::int64_t size, const index_s& header,
+              int fd = -1);
   void append(std::string_view bytes);
   void copy(int fd, std::int64_t off, std::int64_t len);
   // Writes what is pending; the file stays open for reading (release it).
@@ -130,9 +141,9 @@ class BlockWriter {
 
 // A spare file not longer than size to write a new block into (or a new
 // name); and a file given back to the spares after an exchange.
-std::string take_spare(BTREE bt, std::int64_t size);
-void keep_spare(BTREE bt, const std::string& name, std::int64_t size);
-inline constexpr std::size_t MAXSPARES = 8;
+std::string take_spare(BTREE bt, std::int64_t size, int* fd);
+void keep_spare(BTREE bt, const std::string& name, std::int64_t size, int fd);
+inline constexpr std::size_t MAXSPARES = 16;
 
 // One record of a block being built: its key and length, and where its
 // bytes come from: memory (mem), or the old block file at oldoff.
@@ -146,7 +157,7 @@ struct BlockEntry {
 // keepfd, the new file's descriptor (open for reading) is stored there.
 NodePtr write_block(BTREE bt, const std::string& temp, FKEY self, FKEY parent,
                     const std::vector<BlockEntry>& entries, std::size_t first, std::size_t last,
-                    int oldfd, int* keepfd = nullptr);
+                    int oldfd, int* keepfd = nullptr, int tempfd = -1);
 // Keeps fd as the descriptor of fkey's file.
 void adopt_fd(BTREE bt, FKEY fkey, int fd);
 

@@ -30,7 +30,9 @@ int node_fd(BTREE bt, FKEY fkey) {
   auto& fds = bt->b_fds;
   for (auto& [k, fd] : fds)
     if (k == fkey) return fd;
-  int fd = file_layer().open(fkeypath(bt, fkey), O_RDONLY, 0);
+  // A writer opens for reading and writing, so that the descriptor can
+  // go on to write the file's next use as a spare.
+  int fd = file_layer().open(fkeypath(bt, fkey), bt->b_write ? O_RDWR : O_RDONLY, 0);
   if (fd >= 0) adopt_fd(bt, fkey, fd);
   return fd;
 }
@@ -45,17 +47,26 @@ void adopt_fd(BTREE bt, FKEY fkey, int fd) {
   fds.emplace_back(fkey, fd);
 }
 
-void forget_fd(BTREE bt, FKEY fkey) {
+int detach_fd(BTREE bt, FKEY fkey) {
   auto& fds = bt->b_fds;
   auto it = std::find_if(fds.begin(), fds.end(), [&](auto& e) { return e.first == fkey; });
-  if (it == fds.end()) return;
-  file_layer().close(it->second);
+  if (it == fds.end()) return -1;
+  int fd = it->second;
   fds.erase(it);
+  return fd;
+}
+
+void forget_fd(BTREE bt, FKEY fkey) {
+  int fd = detach_fd(bt, fkey);
+  if (fd >= 0) file_layer().close(fd);
 }
 
 void forget_all_fds(BTREE bt) {
   for (auto& e : bt->b_fds) file_layer().close(e.second);
   bt->b_fds.clear();
+  for (auto& sp : bt->b_spares)
+    if (sp.fd >= 0) file_layer().close(sp.fd);
+  bt->b_spares.clear();
 }
 
 NodePtr readindex(BTREE bt, FKEY fkey) {
@@ -98,25 +109,28 @@ void putindex(BTREE bt, const NodePtr& index) {
 
 void putheader(BTREE bt, const NodePtr& block) { cacheindex(bt, block); }
 
-std::string take_spare(BTREE bt, std::int64_t size) {
+std::string take_spare(BTREE bt, std::int64_t size, int* fd) {
   auto& spares = bt->b_spares;
   auto best = spares.end();
   for (auto it = spares.begin(); it != spares.end(); ++it)
-    if (it->second <= size && (best == spares.end() || it->second > best->second)) best = it;
+    if (it->size <= size && (best == spares.end() || it->size > best->size)) best = it;
+  *fd = -1;
   if (best == spares.end()) return "spare" + std::to_string(++bt->b_nspares);
-  std::string name = best->first;
+  std::string name = best->name;
+  *fd = best->fd;
   spares.erase(best);
   return name;
 }
 
-void keep_spare(BTREE bt, const std::string& name, std::int64_t size) {
+void keep_spare(BTREE bt, const std::string& name, std::int64_t size, int fd) {
   auto& spares = bt->b_spares;
-  spares.emplace_back(name, size);
+  spares.push_back({name, size, fd});
   if (spares.size() <= MAXSPARES) return;
   // The longest spare is the one least often short enough to reuse.
   auto longest = spares.begin();
   for (auto it = spares.begin(); it != spares.end(); ++it)
-    if (it->second > longest->second) longest = it;
-  file_layer().unlink(bpath(bt, longest->first));
+    if (it->size > longest->size) longest = it;
+  if (longest->fd >= 0) file_layer().close(longest->fd);
+  file_layer().unlink(bpath(bt, longest->name));
   spares.erase(longest);
 }

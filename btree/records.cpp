@@ -104,12 +104,20 @@ bool addrecord(BTREE bt, const RKEY& key, std::string_view record) {
   Txn txn(bt);
   if (entries.size() <= MAXBLOCKRECS) {
     std::int64_t oldsize = BTNODESIZE + hdr->data_size();
-    std::string temp = take_spare(bt, oldsize + static_cast<std::int64_t>(record.size()));
+    std::int64_t newsize = BTNODESIZE;
+    for (const BlockEntry& e : entries) newsize += e.len;
+    int tempfd;
+    std::string temp = take_spare(bt, newsize, &tempfd);
     int newfd = -1;
     txn.add_block(temp, write_block(bt, temp, hdr->i_self, hdr->i_parent, entries, 0,
-                                    entries.size(), oldfd, &newfd));
+                                    entries.size(), oldfd, &newfd, tempfd));
+    // The old file's descriptor goes with it to the spares.
+    oldfd = detach_fd(bt, hdr->i_self);
     txn.commit();
-    if (txn.exchanged()) keep_spare(bt, temp, oldsize);
+    if (txn.exchanged())
+      keep_spare(bt, temp, oldsize, oldfd);
+    else if (oldfd >= 0)
+      file_layer().close(oldfd);
     adopt_fd(bt, hdr->i_self, newfd);
     return true;
   }
