@@ -183,3 +183,18 @@ inline constexpr const char* abverr = "The abbreviations file contains errors.";
 inline constexpr const char* uoperr = "The user options file contains errors.";
 inline constexpr const char* plschs = "Please choose an operation:";
 inline constexpr const char* mtitle = "Kinloom %s - Genealogical Database and Report Generator";
+
+// Character translation tables and value tables.
+inline constexpr const char* maperr = "%s: line %d: %s\n";  // map name, line, one of the texts below
+inline constexpr const char* emplft = "Empty left side on line.";
+inline constexpr const char* maplng = "Mapping side longer than 49 characters.";
+inline constexpr const char* mapnul = "Null characters not allowed in map.";
+inline constexpr const char* inimap = "Error initializing %s map.\n";
+inline constexpr const char* illmap = "System error: illegal map code";
+inline constexpr const char* cmperr = "The character mapping file contains errors.";
+inline constexpr const char* aredit = "Do you want to re-edit it?";
+
+// Node trees, record keys and the record cache.
+inline constexpr const char* nodopn = "Could not open file %s";
+inline constexpr const char* nodilv = "Error: line %d: illegal level";
+inline constexpr const char* cacsts = "Cache contents -- I: %dD  %dI  %dL;  F: %dD  %dI";

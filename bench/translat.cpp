@@ -1,0 +1,79 @@
+// Translation speed: lines of record text through translation tables,
+// against the same lines copied through no table (the reference).
+#include <chrono>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "gedlib/translat.h"
+#include "support/strings.h"
+
+namespace {
+
+std::vector<std::string> sample_lines() {
+  const char* lines[] = {
+      "1 NAME Jos\xe9 Mar\xed" "a /Garc\xed" "a L\xf3pez/",
+      "2 DATE 12 JAN 1874",
+      "2 PLAC M\xfc" "nchen, Oberbayern, Bayern, Deutschland",
+      "1 NOTE He emigrated with his brothers to the United States in the spring of 1891.",
+      "0 @I12345@ INDI",
+      "1 FAMS @F6789@",
+  };
+  std::vector<std::string> v;
+  for (int i = 0; i < 20000; ++i) v.emplace_back(lines[i % 6]);
+  return v;
+}
+
+// Nanoseconds per line, the best of several passes.
+double time_lines(const trantable* tt, const std::vector<std::string>& lines) {
+  double best = 1e30;
+  std::string out;
+  std::size_t sink = 0;
+  for (int pass = 0; pass < 15; ++pass) {
+    auto t0 = std::chrono::steady_clock::now();
+    for (const auto& l : lines) {
+      translate_string(tt, l, out, 514);
+      sink += out.size();
+    }
+    auto t1 = std::chrono::steady_clock::now();
+    double ns = std::chrono::duration<double, std::nano>(t1 - t0).count() / lines.size();
+    if (ns < best) best = ns;
+  }
+  if (sink == 0) std::puts("");
+  return best;
+}
+
+std::unique_ptr<trantable> map_from(const std::string& text) {
+  bool err = false;
+  auto tt = init_map_from_str(text, MINDS, &err);
+  if (err || !tt) std::fprintf(stderr, "bad bench map\n");
+  return tt;
+}
+
+}  // namespace
+
+int main() {
+  auto lines = sample_lines();
+
+  // Latin-1 letters spelled out in ASCII: a few bytes of each line match.
+  std::string latin;
+  for (int c = 0xc0; c <= 0xff; ++c) latin += strprintf("$%02x\t%c%c\n", c, 'A' + c % 26, 'e');
+  auto latin_tt = map_from(latin);
+
+  // Every lower-case letter begins a left side, and many left sides are
+  // long: nearly every byte walks the trie.
+  std::string dense;
+  for (char a = 'a'; a <= 'z'; ++a)
+    for (char b = 'a'; b <= 'z'; b += 3) dense += strprintf("%c%cxyz\t%c\n%c\t%c\n", a, b, b, a, a);
+  auto dense_tt = map_from(dense);
+
+  const double ref = time_lines(nullptr, lines);
+  const double lat = time_lines(latin_tt.get(), lines);
+  const double den = time_lines(dense_tt.get(), lines);
+  std::printf("translate_string, %zu record lines of about 40 bytes, bound 514\n", lines.size());
+  std::printf("  no table (reference)            1.00\n");
+  std::printf("  Latin-1 table, 64 mappings     %5.2f x reference\n", lat / ref);
+  std::printf("  every letter begins a mapping  %5.2f x reference\n", den / ref);
+  std::printf("  (reference %.1f ns per line)\n", ref);
+  return 0;
+}

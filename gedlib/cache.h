@@ -1,0 +1,157 @@
+// The record caches: every person, family, event, source and other record
+// is fetched by key through one of five caches, which keep a bounded
+// number of parsed trees (the direct list, most recently used first) and a
+// larger bounded number of remembered keys whose trees were dropped (the
+// indirect list). A record missing from both is read from the record store
+// and parsed.
+//
+// Trees on the direct list belong to the cache: callers must not free
+// them, and a tree may be dropped by any later lookup in the same cache
+// unless its element is locked (lock_cache). A tree given to the cache with
+// node_to_cache becomes the cache's.
+//
+// Elements held by values that outlive a lookup (the report language's
+// person and family values) are held through CacheRef: an element pushed
+// out of the indirect list while a CacheRef holds it is kept (not freed)
+// and taken up again by the next lookup of its key, so a CacheRef always
+// names the one element of its record, and its tree is brought back by
+// key on demand.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <utility>
+
+#include "gedlib/node.h"
+
+struct c_elem;
+using CACHEEL = c_elem*;
+struct cache_s;
+using CACHE = cache_s*;
+
+struct c_elem {
+  NODE c_node = nullptr;     // the tree while on the direct list; else null
+  c_elem* c_prev = nullptr;  // toward the first (most recent) end of its list
+  c_elem* c_next = nullptr;  // toward the last (oldest) end
+  std::string c_key;         // the record key without '@' signs
+  int c_lock = 0;            // a locked direct element keeps its tree
+
+  // Where the element is. held: pushed out of the indirect list while a
+  // CacheRef holds it (still found by key); gone: removed from its cache
+  // while held (freed with its last CacheRef).
+  enum class Place : unsigned char { direct, indirect, held, gone };
+  Place c_place = Place::direct;
+  int c_refs = 0;            // CacheRef handles on the element
+  CACHE c_cache = nullptr;   // its cache; null once gone
+};
+
+struct cache_s {
+  // Key -> element, for every element on either list (and every held one).
+  // The keys view the elements' own c_key.
+  std::unordered_map<std::string_view, CACHEEL> c_data;
+  CACHEEL c_firstdir = nullptr;
+  CACHEEL c_lastdir = nullptr;
+  CACHEEL c_firstind = nullptr;
+  CACHEEL c_lastind = nullptr;
+  int c_maxdir = 1;
+  int c_sizedir = 0;
+  int c_maxind = 1;
+  int c_sizeind = 0;
+  std::string_view c_tag;  // the root tag of its records; "" for any
+};
+
+// The five caches, made by init_caches.
+extern CACHE indicache;  // persons: 300 trees, 3000 keys
+extern CACHE famcache;   // families: 200, 2000
+extern CACHE evencache;  // events: 200, 2000
+extern CACHE sourcache;  // sources: 200, 2000
+extern CACHE othrcache;  // other records (any root tag): 200, 2000
+
+// Creates the five caches (emptying any made before).
+void init_caches();
+// Frees the five caches and every tree they hold; elements still held by a
+// CacheRef become gone.
+void close_caches();
+CACHE create_cache(int maxdir, int maxind, std::string_view tag);
+void remove_cache(CACHE cache);
+
+// The record's tree from the kind's cache (key without '@' signs). A key
+// without a record, record text that does not parse and a record of
+// another kind are fatal stops; key_to_othr takes any root tag.
+NODE key_to_indi(std::string_view key);
+NODE key_to_fam(std::string_view key);
+NODE key_to_even(std::string_view key);
+NODE key_to_sour(std::string_view key);
+NODE key_to_othr(std::string_view key);
+// The same lookups, giving the element (its tree is in c_node).
+CACHEEL key_to_indi_cacheel(std::string_view key);
+CACHEEL key_to_fam_cacheel(std::string_view key);
+CACHEEL key_to_even_cacheel(std::string_view key);
+CACHEEL key_to_sour_cacheel(std::string_view key);
+CACHEEL key_to_othr_cacheel(std::string_view key);
+// The lookup itself; tag "" accepts any root tag.
+CACHEEL key_to_cacheel(CACHE cache, std::string_view key, std::string_view tag);
+
+// The element of a person or family tree, by the key of its root; null
+// for a null tree.
+CACHEEL indi_to_cacheel(NODE indi);
+CACHEEL fam_to_cacheel(NODE fam);
+
+// Enter a newly created record's tree (the cache takes it over); a key
+// already cached is a fatal stop.
+void indi_to_cache(NODE node);
+void fam_to_cache(NODE node);
+void even_to_cache(NODE node);
+void sour_to_cache(NODE node);
+void othr_to_cache(NODE node);
+void node_to_cache(CACHE cache, NODE node);
+
+// Forget a deleted record's element; its tree is not freed (the caller,
+// which deletes the record, owns it). Nothing for "" or an unknown key.
+void remove_indi_cache(std::string_view key);
+void remove_fam_cache(std::string_view key);
+void remove_from_cache(CACHE cache, std::string_view key);
+
+// Add one to / take one from the element's lock count. The element must be
+// on the direct list, and an element must be locked to be unlocked.
+void lock_cache(CACHEEL cel);
+void unlock_cache(CACHEEL cel);
+
+// The key inside a value that is a record reference ("I12" for "@I12@"),
+// or "" when the value is not one.
+std::string value_to_xref(std::string_view val);
+
+// Shows the person and family cache sizes on the message line.
+void cache_stats();
+
+// A counted hold on a cache element, for values that must stay valid
+// across lookups (the report language's person and family values). The
+// element is never freed while a CacheRef holds it, and stays the one
+// element of its key.
+class CacheRef {
+ public:
+  CacheRef() = default;
+  explicit CacheRef(CACHEEL cel);
+  CacheRef(const CacheRef& other) : CacheRef(other.cel_) {}
+  CacheRef(CacheRef&& other) noexcept : cel_(std::exchange(other.cel_, nullptr)) {}
+  CacheRef& operator=(CacheRef other) noexcept {
+    std::swap(cel_, other.cel_);
+    return *this;
+  }
+  ~CacheRef();
+
+  CACHEEL get() const { return cel_; }
+  explicit operator bool() const { return cel_ != nullptr; }
+  bool operator==(const CacheRef& other) const { return cel_ == other.cel_; }
+  // The record key ("" for a null handle).
+  const std::string& key() const;
+  // The record's tree, read again by key when the element has lost it
+  // (which may drop the trees of other unlocked elements of the cache);
+  // null for a null handle and for an element whose record was removed
+  // from the cache.
+  NODE node() const;
+
+ private:
+  CACHEEL cel_ = nullptr;
+};

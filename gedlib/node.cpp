@@ -1,0 +1,241 @@
+// Nodes: the tag table, node storage, creation and freeing, and the small
+// tree utilities.
+#include "gedlib/node.h"
+
+#include <cstring>
+#include <new>
+#include <vector>
+
+#include "gedlib/node_walk.h"
+#include "support/fatal.h"
+
+// Sanitizer builds give every node its own allocation, so that a node used
+// after it was freed, freed twice or never freed is caught; normal builds
+// take nodes from the pool.
+#if defined(__SANITIZE_ADDRESS__)
+#define KL_NODE_POOL 0
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define KL_NODE_POOL 0
+#endif
+#endif
+#ifndef KL_NODE_POOL
+#define KL_NODE_POOL 1
+#endif
+
+int tlineno = 0;
+
+// Tags ------------------------------------------------------------------
+
+std::string_view TagTable::fixtag(std::string_view tag) {
+  auto it = tags_.find(tag);
+  if (it == tags_.end()) it = tags_.emplace(tag).first;
+  return *it;
+}
+
+TagTable& tagtable() {
+  // Never destroyed: nodes in long-lived trees keep views of its strings
+  // until the very end of the run.
+  static TagTable* table = new TagTable;
+  return *table;
+}
+
+std::string_view fixtag(std::string_view tag) { return tagtable().fixtag(tag); }
+
+// Node storage ----------------------------------------------------------
+
+namespace {
+#if KL_NODE_POOL
+constexpr int NODEBLOCK = 100;
+NODE free_list = nullptr;  // chained through n_sibling
+
+void refill_free_list() {
+  // One block of nodes through the allocation wrapper; it is never given
+  // back, so it stays reachable only through the free list and the trees.
+  void* mem = stdalloc(sizeof(ntag) * NODEBLOCK);
+  ntag* block = static_cast<ntag*>(mem);
+  for (int i = NODEBLOCK - 1; i >= 0; --i) {
+    NODE n = new (block + i) ntag;
+    n->n_sibling = free_list;
+    free_list = n;
+  }
+}
+#endif
+}  // namespace
+
+NODE alloc_node() {
+#if KL_NODE_POOL
+  if (!free_list) refill_free_list();
+  NODE n = free_list;
+  free_list = n->n_sibling;
+  n->n_sibling = nullptr;
+  return n;
+#else
+  return new ntag;
+#endif
+}
+
+void free_node(NODE node) {
+  if (!node) return;
+#if KL_NODE_POOL
+  std::string().swap(node->n_xref);
+  std::string().swap(node->n_val);
+  node->n_tag = {};
+  node->n_parent = node->n_child = nullptr;
+  node->n_sibling = free_list;
+  free_list = node;
+#else
+  delete node;
+#endif
+}
+
+NODE create_node(std::string_view xref, std::string_view tag, std::string_view val, NODE prnt) {
+  NODE node = alloc_node();
+  node->n_xref.assign(xref);
+  node->n_tag = fixtag(tag);
+  node->n_val.assign(val);
+  node->n_parent = prnt;
+  return node;
+}
+
+void free_nodes(NODE node) {
+  // Each node's child chain is spliced in front of the rest of the chain
+  // before the node is freed, so the whole tree is freed in one loop.
+  while (node) {
+    NODE next = node->n_sibling;
+    if (NODE child = node->n_child) {
+      NODE last = child;
+      while (last->n_sibling) last = last->n_sibling;
+      last->n_sibling = next;
+      next = child;
+    }
+    free_node(node);
+    node = next;
+  }
+}
+
+// Tree utilities --------------------------------------------------------
+
+NODE copy_node(NODE node) {
+  if (!node) return nullptr;
+  NODE copy = alloc_node();
+  copy->n_xref = node->n_xref;
+  copy->n_tag = node->n_tag;
+  copy->n_val = node->n_val;
+  return copy;
+}
+
+NODE copy_nodes(NODE node, bool kids, bool sibs) {
+  if (!node) return nullptr;
+  NODE top = copy_node(node);
+  // Each step names an original and its copy, whose children (when kids)
+  // and following siblings (when sibs) are still to be copied.
+  struct Step {
+    NODE orig;
+    NODE copy;
+    bool sibs;
+  };
+  std::vector<Step> stack;
+  stack.push_back({node, top, sibs});
+  while (!stack.empty()) {
+    Step s = stack.back();
+    stack.pop_back();
+    if (s.sibs && s.orig->n_sibling) {
+      NODE sib = copy_node(s.orig->n_sibling);
+      sib->n_parent = s.copy->n_parent;
+      s.copy->n_sibling = sib;
+      stack.push_back({s.orig->n_sibling, sib, true});
+    }
+    if (kids && s.orig->n_child) {
+      NODE child = copy_node(s.orig->n_child);
+      child->n_parent = s.copy;
+      s.copy->n_child = child;
+      stack.push_back({s.orig->n_child, child, true});
+    }
+  }
+  return top;
+}
+
+bool traverse_nodes(NODE node, const std::function<bool(NODE)>& func) {
+  return walk_nodes(node, 0, true, true, [&](NODE n, int) {
+    ++tlineno;
+    return func(n);
+  });
+}
+
+NODE find_tag(NODE node, std::string_view str) {
+  for (; node; node = node->n_sibling)
+    if (node->n_tag == str) return node;
+  return nullptr;
+}
+
+NODE find_node(NODE prnt, const char* tag, const char* val, NODE* plast) {
+  if (plast) *plast = nullptr;
+  if (!prnt || (!tag && !val)) return nullptr;
+  NODE last = nullptr;
+  for (NODE node = prnt->n_child; node; last = node, node = node->n_sibling) {
+    if (tag && node->n_tag != tag) continue;
+    if (val && (node->n_val.empty() || node->n_val != val)) continue;
+    if (plast) *plast = last;
+    return node;
+  }
+  return nullptr;
+}
+
+int node_list_length(NODE node) {
+  int len = 0;
+  for (; node; node = node->n_sibling) ++len;
+  return len;
+}
+
+int val_to_sex(NODE node) {
+  if (!node) return 3;
+  if (node->n_val == "M") return 1;
+  if (node->n_val == "F") return 2;
+  return 3;
+}
+
+std::optional<std::string> full_value(NODE node) {
+  if (!node) return std::nullopt;
+  std::size_t len = node->n_val.empty() ? 0 : node->n_val.size() + 1;
+  NODE child = node->n_child;
+  for (NODE c = child; c && c->n_tag == "CONT"; c = c->n_sibling) len += 1 + c->n_val.size();
+  if (len == 0) return std::nullopt;
+  std::string out;
+  out.reserve(len);
+  if (!node->n_val.empty()) {
+    out += node->n_val;
+    out += '\n';
+  }
+  for (NODE c = child; c && c->n_tag == "CONT"; c = c->n_sibling) {
+    out += c->n_val;
+    out += '\n';
+  }
+  out.pop_back();
+  return out;
+}
+
+std::string addat(std::string_view str) {
+  std::string out;
+  out.reserve(str.size() + 2);
+  out += '@';
+  out += str;
+  out += '@';
+  return out;
+}
+
+std::string rmvat(std::string_view str) {
+  if (str.size() < 2) return std::string();
+  return std::string(str.substr(1, str.size() - 2));
+}
+
+// Translation -----------------------------------------------------------
+
+void translate_line(TRANTABLE tt, const char* in, char* out, int max) {
+  if (max <= 0) return;
+  (void)tt;  // no table can exist until the translation tables are built
+  std::size_t n = std::strlen(in);
+  if (n > static_cast<std::size_t>(max - 1)) n = static_cast<std::size_t>(max - 1);
+  std::memcpy(out, in, n);
+  out[n] = '\0';
+}

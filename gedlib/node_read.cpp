@@ -1,0 +1,389 @@
+// Reading GEDCOM: the line grammar, the file and string line readers, and
+// the builders of trees from files and from record text.
+#include <climits>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "gedlib/node.h"
+#include "gedlib/node_walk.h"
+#include "support/messages.h"
+#include "support/strings.h"
+#include "support/user_port.h"
+
+int lineno = 0;
+
+namespace {
+
+// Levels are read without an upper bound; very long runs of digits stop
+// growing here, far above any legal level, so no arithmetic overflows.
+constexpr int MAXLEVEL = 999999999;
+
+char empty_text[1] = {'\0'};
+std::string message_buf;  // the last line message, formatted with lineno
+
+const char* line_message(const char* fmt) {
+  message_buf = strprintf(fmt, lineno);
+  return message_buf.c_str();
+}
+
+inline bool white(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
+inline bool digit(char c) { return c >= '0' && c <= '9'; }
+
+// The file reader: a large buffer over the file being read, and the line
+// buffers of the last line (the raw piece and its translation).
+class FileReader {
+ public:
+  // Forgets what was read ahead; fp (may be null) becomes the file read.
+  void reset(std::FILE* fp) {
+    fp_ = fp;
+    pos_ = end_ = 0;
+    check_bom_ = true;
+  }
+  std::FILE* file() const { return fp_; }
+
+  // The next physical line of the file into line (at most LINEBUFLEN - 1
+  // characters kept, the rest of a longer line skipped and *toolong set).
+  // False at the end of the file.
+  bool next_line(char* line, bool* toolong) {
+    std::size_t kept = 0;
+    bool any = false;
+    *toolong = false;
+    for (;;) {
+      if (pos_ == end_ && !fill()) {
+        if (!any) return false;
+        break;  // the last line ends without a terminator
+      }
+      any = true;
+      const char* p = buf_.data() + pos_;
+      const char* e = buf_.data() + end_;
+      const char* q = p;
+      while (q < e && *q != '\n' && *q != '\r') ++q;
+      std::size_t chunk = static_cast<std::size_t>(q - p);
+      std::size_t room = LINEBUFLEN - 1 - kept;
+      std::size_t take = chunk < room ? chunk : room;
+      std::memcpy(line + kept, p, take);
+      kept += take;
+      if (take < chunk) *toolong = true;
+      pos_ += chunk;
+      if (q < e) {
+        // CR, LF, CR LF and LF CR each end one line.
+        char term = *q;
+        ++pos_;
+        if (pos_ == end_) fill();
+        if (pos_ < end_) {
+          char c = buf_[pos_];
+          if ((c == '\n' || c == '\r') && c != term) ++pos_;
+        }
+        break;
+      }
+    }
+    line[kept] = '\0';
+    return true;
+  }
+
+ private:
+  // Reads the next piece of the file into the (consumed) buffer; false at
+  // the end of the file. A byte-order mark is skipped when the piece is the
+  // start of the file.
+  bool fill() {
+    if (!fp_) return false;
+    pos_ = end_ = 0;
+    bool at_start = false;
+    if (check_bom_) {
+      long where = std::ftell(fp_);
+      at_start = where <= 0;  // 0, or a stream without positions
+    }
+    std::size_t n = std::fread(buf_.data(), 1, buf_.size(), fp_);
+    if (n == 0) {
+      // At the end; if the caller rewinds the file, the next piece may be
+      // its start again.
+      check_bom_ = true;
+      return false;
+    }
+    end_ = n;
+    if (check_bom_ && at_start && n >= 3 && static_cast<unsigned char>(buf_[0]) == 0xEF &&
+        static_cast<unsigned char>(buf_[1]) == 0xBB && static_cast<unsigned char>(buf_[2]) == 0xBF)
+      pos_ = 3;
+    check_bom_ = false;
+    return true;
+  }
+
+  std::FILE* fp_ = nullptr;
+  std::vector<char> buf_ = std::vector<char>(256 * 1024);
+  std::size_t pos_ = 0, end_ = 0;
+  bool check_bom_ = true;
+};
+
+FileReader reader;
+char linebuf[LINEBUFLEN];
+char tranbuf[LINEBUFLEN];
+
+// State of the record builder over a file: the line read ahead (copied, so
+// that it survives any reading in between), the file's first level and
+// whether its end was met.
+struct LookAhead {
+  bool have = false;
+  int lev = 0;
+  std::string xref, tag, val;
+  void set(int l, const char* x, const char* t, const char* v) {
+    have = true;
+    lev = l;
+    xref.assign(x);
+    tag.assign(t);
+    val.assign(v);
+  }
+};
+LookAhead ahead;
+int lev0 = 0;
+bool ateof = false;
+
+// Adds a node for a line at level lev to the tree being built, whose last
+// node is *pcur at level *pcurlev; lev is at least the base level and at
+// most *pcurlev + 1.
+void place_line(NODE* pcur, int* pcurlev, int lev, const char* xref, const char* tag,
+                const char* val) {
+  NODE cur = *pcur;
+  if (lev == *pcurlev + 1) {
+    NODE n = create_node(xref, tag, val, cur);
+    cur->n_child = n;
+    *pcur = n;
+    *pcurlev = lev;
+    return;
+  }
+  while (*pcurlev > lev) {
+    cur = cur->n_parent;
+    --*pcurlev;
+  }
+  NODE n = create_node(xref, tag, val, cur->n_parent);
+  cur->n_sibling = n;
+  *pcur = n;
+}
+
+}  // namespace
+
+// Lines ----------------------------------------------------------------
+
+int buffer_to_line(char* p, int* plev, char** pxref, char** ptag, char** pval,
+                   const char** pmsg) {
+  *pmsg = nullptr;
+  *pxref = empty_text;
+  *pval = empty_text;
+  if (!p || !*p) {
+    *pmsg = line_message(reremp);
+    return 0;
+  }
+  std::size_t len = std::strlen(p);
+  while (len > 0 && white(p[len - 1])) p[--len] = '\0';
+  if (len > static_cast<std::size_t>(MAXGEDLINE)) {
+    *pmsg = line_message(rerlng);
+    return 0;
+  }
+  while (white(*p)) ++p;
+  if (!digit(*p)) {
+    *pmsg = line_message(rernlv);
+    return 0;
+  }
+  int lev = 0;
+  while (digit(*p)) {
+    int d = *p++ - '0';
+    lev = lev <= (MAXLEVEL - d) / 10 ? lev * 10 + d : MAXLEVEL;
+  }
+  *plev = lev;
+  while (white(*p)) ++p;
+  if (!*p) {
+    *pmsg = line_message(rerinc);
+    return 0;
+  }
+  if (*p == '@') {
+    if (p[1] == '@') {
+      *pmsg = line_message(rerbln);
+      return 0;
+    }
+    // The closing '@' is looked for within the line only.
+    char* close = std::strchr(p + 1, '@');
+    if (!close || !close[1]) {
+      *pmsg = line_message(rerinc);
+      return 0;
+    }
+    if (!white(close[1])) {
+      *pmsg = line_message(rernwt);
+      return 0;
+    }
+    *pxref = p;
+    close[1] = '\0';
+    p = close + 2;
+    while (white(*p)) ++p;
+    if (!*p) {
+      *pmsg = line_message(rerinc);
+      return 0;
+    }
+  }
+  *ptag = p;
+  while (*p && !white(*p)) ++p;
+  if (!*p) return 1;
+  *p++ = '\0';
+  while (white(*p)) ++p;
+  *pval = p;
+  return 1;
+}
+
+void reset_file_reader() { reader.reset(nullptr); }
+
+int file_to_line(std::FILE* fp, TRANTABLE tt, int* plev, char** pxref, char** ptag,
+                 char** pval, const char** pmsg) {
+  *pmsg = nullptr;
+  if (fp != reader.file()) reader.reset(fp);
+  for (;;) {
+    bool toolong = false;
+    if (!reader.next_line(linebuf, &toolong)) return -1;
+    ++lineno;
+    char* line = linebuf;
+    if (tt) {
+      translate_line(tt, linebuf, tranbuf, LINEBUFLEN);
+      line = tranbuf;
+    }
+    if (allwhite(line)) continue;
+    if (toolong) {
+      *pxref = *pval = empty_text;
+      *pmsg = line_message(rerlng);
+      return 0;
+    }
+    return buffer_to_line(line, plev, pxref, ptag, pval, pmsg);
+  }
+}
+
+int string_to_line(char** ps, int* plev, char** pxref, char** ptag, char** pval,
+                   const char** pmsg) {
+  *pmsg = nullptr;
+  char* p = *ps;
+  if (!p || !*p) return 0;
+  if (char* nl = std::strchr(p, '\n')) {
+    *nl = '\0';
+    *ps = nl + 1;
+  } else {
+    *ps = p + std::strlen(p);
+  }
+  ++lineno;
+  return buffer_to_line(p, plev, pxref, ptag, pval, pmsg);
+}
+
+// Trees from files -----------------------------------------------------
+
+NODE next_fp_to_node(std::FILE* fp, bool list, TRANTABLE tt, const char** pmsg, bool* peof) {
+  *pmsg = nullptr;
+  *peof = false;
+  if (ateof) {
+    *peof = true;
+    *pmsg = fileof;
+    ahead.have = false;
+    return nullptr;
+  }
+  int lev;
+  char *xref, *tag, *val;
+  if (!ahead.have) {
+    int r = file_to_line(fp, tt, &lev, &xref, &tag, &val, pmsg);
+    if (r < 0) {
+      *peof = ateof = true;
+      *pmsg = fileof;
+      return nullptr;
+    }
+    if (r == 0) return nullptr;
+    ahead.set(lev, xref, tag, val);
+  }
+  if (ahead.lev != lev0) {
+    *pmsg = rerwlv;
+    return nullptr;
+  }
+  NODE root = create_node(ahead.xref, ahead.tag, ahead.val, nullptr);
+  ahead.have = false;
+  NODE cur = root;
+  int curlev = lev0;
+  for (;;) {
+    int r = file_to_line(fp, tt, &lev, &xref, &tag, &val, pmsg);
+    if (r < 0) {
+      *peof = ateof = true;
+      return root;
+    }
+    if (r == 0) {
+      free_nodes(root);
+      return nullptr;
+    }
+    if (lev > curlev + 1 || lev < lev0) {
+      *pmsg = line_message(rerilv);
+      free_nodes(root);
+      return nullptr;
+    }
+    if (lev == lev0 && !list) {
+      ahead.set(lev, xref, tag, val);
+      return root;
+    }
+    place_line(&cur, &curlev, lev, xref, tag, val);
+  }
+}
+
+NODE first_fp_to_node(std::FILE* fp, bool list, TRANTABLE tt, const char** pmsg, bool* peof) {
+  ateof = false;
+  ahead.have = false;
+  lineno = 0;
+  *pmsg = nullptr;
+  *peof = false;
+  reader.reset(fp);
+  int lev;
+  char *xref, *tag, *val;
+  int r = file_to_line(fp, tt, &lev, &xref, &tag, &val, pmsg);
+  if (r < 0) {
+    *peof = ateof = true;
+    *pmsg = fileof;
+    return nullptr;
+  }
+  if (r == 0) return nullptr;
+  lev0 = lev;
+  ahead.set(lev, xref, tag, val);
+  return next_fp_to_node(fp, list, tt, pmsg, peof);
+}
+
+NODE file_to_node(const std::string& fname, TRANTABLE tt, const char** pmsg, bool* pemp) {
+  *pmsg = nullptr;
+  *pemp = false;
+  FilePtr fp(std::fopen(fname.c_str(), "r"));
+  if (!fp) {
+    message_buf = strprintf(nodopn, fname.c_str());
+    *pmsg = message_buf.c_str();
+    return nullptr;
+  }
+  NODE node = first_fp_to_node(fp.get(), true, tt, pmsg, pemp);
+  fp.reset();
+  // The file is closed; another one may be opened at the same address.
+  reader.reset(nullptr);
+  return node;
+}
+
+// Trees from record text ------------------------------------------------
+
+NODE string_to_node(char* str) {
+  lineno = 0;
+  int lev;
+  char *xref, *tag, *val;
+  const char* msg;
+  char* s = str;
+  if (!string_to_line(&s, &lev, &xref, &tag, &val, &msg)) return nullptr;
+  NODE root = create_node(xref, tag, val, nullptr);
+  NODE cur = root;
+  int base = lev, curlev = lev;
+  for (;;) {
+    if (!string_to_line(&s, &lev, &xref, &tag, &val, &msg)) {
+      if (!msg) return root;
+      free_nodes(root);
+      return nullptr;
+    }
+    if (lev > curlev + 1 || lev < base) {
+      stdout_printf(nodilv, lineno);
+      free_nodes(root);
+      return nullptr;
+    }
+    place_line(&cur, &curlev, lev, xref, tag, val);
+  }
+}
+
+NODE string_to_node(std::string text) { return string_to_node(text.data()); }

@@ -1,0 +1,53 @@
+// Record keys: issuing new keys of each kind, taking back the keys of
+// deleted records for reuse, and counting the records in use, with the
+// state kept in the file "xrefs" of the database directory.
+//
+// Keys are a kind letter and a number: I persons, F families, E events,
+// S sources, X other records. The file holds, as native 32-bit words, the
+// five counts (I, F, E, S, X) and then the five arrays: each array's first
+// number is the next never-issued number, the rest are numbers taken back,
+// in the order they came back (the last one is issued first). The file is
+// rewritten from its start after every change and never truncated, so
+// bytes beyond the arrays may remain from a longer earlier state.
+#pragma once
+
+#include <string>
+
+// The largest number a key may have: a record key has 8 characters, one of
+// them the kind letter.
+inline constexpr int MAXKEYNUM = 9999999;
+
+// Creates (or truncates) "xrefs" in the directory of BTR with the content
+// of a new database: every count 1, every next number 1. The allocator
+// must not be open.
+void initxref();
+// Opens and loads "xrefs" of BTR's directory; false, leaving the allocator
+// closed, when the file cannot be opened. The allocator must not be open.
+bool openxref();
+// Closes the file (after flushing it to disk); the allocator is closed.
+void closexref();
+// Flushes the file to disk, so that keys issued stay issued after a crash
+// of the machine; true when it succeeded or the allocator is closed. Run
+// it with the record store's own sync.
+bool syncxref();
+
+// Issue a key of that kind, in '@' signs ("@I12@").
+std::string getixref();
+std::string getfxref();
+std::string getexref();
+std::string getsxref();
+std::string getxxref();
+
+// Take back the number (at least 1) of a deleted record of that kind.
+void addixref(int key);
+void addfxref(int key);
+void addexref(int key);
+void addsxref(int key);
+void addxxref(int key);
+
+// Records of that kind in use; 0 while the allocator is closed.
+int num_indis();
+int num_fams();
+int num_evens();
+int num_sours();
+int num_othrs();
