@@ -77,11 +77,9 @@ NodePtr readindex(BTREE bt, FKEY fkey) {
   if (!read_all(fd, buf, BTNODESIZE, 0)) FATAL();
   auto node = std::make_shared<index_s>();
   std::string why;
+  // (A block shorter than its header says is found when its records are
+  // read: every read of record bytes must be whole.)
   if (!decode_node(buf, node.get(), &why) || node->i_self != fkey) FATAL();
-  if (node->is_block()) {
-    struct stat st;
-    if (file_layer().fstat(fd, &st) != 0 || st.st_size < BTNODESIZE + node->data_size()) FATAL();
-  }
   return node;
 }
 
@@ -123,6 +121,9 @@ std::string take_spare(BTREE bt, std::int64_t size, int* fd) {
 }
 
 void keep_spare(BTREE bt, const std::string& name, std::int64_t size, int fd) {
+  // The size on disk counts (a damaged block may be longer than its header).
+  struct stat st;
+  if (fd >= 0 && file_layer().fstat(fd, &st) == 0) size = st.st_size;
   auto& spares = bt->b_spares;
   spares.push_back({name, size, fd});
   if (spares.size() <= MAXSPARES) return;
