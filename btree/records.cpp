@@ -76,6 +76,27 @@ std::vector<BlockEntry> merged_entries(const index_s& hdr, int lo, bool found, c
   return entries;
 }
 
+// Replaces block hdr by one holding entries, as one change: written into
+// a spare file, which is then swapped into place (the old file becoming a
+// spare, with its descriptor).
+void rewrite_block(BTREE bt, Txn& txn, const index_s& hdr, const std::vector<BlockEntry>& entries,
+                   int oldfd) {
+  std::int64_t newsize = BTNODESIZE;
+  for (const BlockEntry& e : entries) newsize += e.len;
+  int tempfd;
+  std::string temp = take_spare(bt, newsize, &tempfd);
+  int newfd = -1;
+  txn.add_block(temp, write_block(bt, temp, hdr.i_self, hdr.i_parent, entries, 0,
+                                  entries.size(), oldfd, &newfd, tempfd));
+  oldfd = detach_fd(bt, hdr.i_self);
+  txn.commit();
+  if (txn.exchanged())
+    keep_spare(bt, temp, BTNODESIZE + hdr.data_size(), oldfd);
+  else if (oldfd >= 0)
+    file_layer().close(oldfd);
+  adopt_fd(bt, hdr.i_self, newfd);
+}
+
 }  // namespace
 
 bool addrecord(BTREE bt, const RKEY& key, std::string_view record) {
@@ -103,22 +124,7 @@ bool addrecord(BTREE bt, const RKEY& key, std::string_view record) {
 
   Txn txn(bt);
   if (entries.size() <= MAXBLOCKRECS) {
-    std::int64_t oldsize = BTNODESIZE + hdr->data_size();
-    std::int64_t newsize = BTNODESIZE;
-    for (const BlockEntry& e : entries) newsize += e.len;
-    int tempfd;
-    std::string temp = take_spare(bt, newsize, &tempfd);
-    int newfd = -1;
-    txn.add_block(temp, write_block(bt, temp, hdr->i_self, hdr->i_parent, entries, 0,
-                                    entries.size(), oldfd, &newfd, tempfd));
-    // The old file's descriptor goes with it to the spares.
-    oldfd = detach_fd(bt, hdr->i_self);
-    txn.commit();
-    if (txn.exchanged())
-      keep_spare(bt, temp, oldsize, oldfd);
-    else if (oldfd >= 0)
-      file_layer().close(oldfd);
-    adopt_fd(bt, hdr->i_self, newfd);
+    rewrite_block(bt, txn, *hdr, entries, oldfd);
     return true;
   }
   std::string left = txn.temp_name();
