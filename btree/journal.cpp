@@ -129,6 +129,8 @@ bool replay_journal(const std::string& basedir, int keyfd, KEYFILE* kf) {
 }
 
 void remove_stale_temps(const std::string& basedir) {
+  // The files of a committed change are not stale until it is applied.
+  if (path_exists(basedir + "/" + JOURNAL)) return;
   std::vector<std::string> names;
   if (!file_layer().list(basedir, &names)) return;
   for (const std::string& n : names)

@@ -4,6 +4,11 @@
 #include "stop_layer.h"
 #include "templates.h"
 
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <csignal>
+
 namespace {
 
 BTREE open_tree = nullptr;
@@ -104,24 +109,48 @@ TEST_F(DamagedDeathTest, TruncatedIndexBelowTheMaster) {
   EXPECT_EQ(ostat_of(db()), 0);
 }
 
-TEST_F(DamagedDeathTest, AFailingWriteIsFatalAndLosesNothing) {
-  for (long n = 1; n < 12; n++) {
-    EXPECT_DEATH(run([n](BTREE bt) {
-                   StopLayer fail(n, StopLayer::Mode::fail);
-                   set_file_layer(&fail);
-                   // A split: several files change.
-                   for (int i = 400; i < 700; i++) addrecord(bt, str2rkey(seq_key(i)), "new");
-                   std::fprintf(stderr, "FATAL: no failure after %ld changes\n", fail.changes());
-                 }),
-                 "FATAL: ");
-    EXPECT_EQ(ostat_of(db()), 0);
-    BTREE bt = openbtree(db(), false, true);
-    ASSERT_NE(bt, nullptr);
-    std::string why;
-    EXPECT_TRUE(checkbtree(bt, &why)) << why;
-    for (int i = 0; i < 400; i++)
-      ASSERT_EQ(getrecord(bt, str2rkey(seq_key(i))), record_for(seq_key(i), 30));
-    closebtree(bt);
+TEST(FailingWrite, IsFatalAtEveryStepOfASplitAndLosesNothing) {
+  // The N-th change to the disk fails, for every N across a block split
+  // and a master split: the store stops fatally, the clean-up closes it,
+  // and what was stored before is whole.
+  for (const char* name : {"block", "master"}) {
+    int nbefore = std::string(name) == "block" ? templates().block_full : templates().master_full;
+    for (long n = 1;; n++) {
+      ScratchDir work;
+      std::string db = work / "db";
+      fs::copy(templates().path(name), db, fs::copy_options::recursive);
+      pid_t pid = fork();
+      if (pid == 0) {
+        set_user_port(&stderr_port);
+        set_final_cleanup(close_tree);
+        open_tree = openbtree(db, false, true);
+        if (!open_tree) _exit(9);
+        StopLayer fail(n, StopLayer::Mode::fail);
+        set_file_layer(&fail);
+        addrecord(open_tree, str2rkey(seq_key(nbefore)), "new");
+        set_file_layer(nullptr);
+        close_tree();
+        _exit(0);
+      }
+      int status = 0;
+      waitpid(pid, &status, 0);
+      bool done = WIFEXITED(status) && WEXITSTATUS(status) == 0;
+      ASSERT_TRUE(done || (WIFSIGNALED(status) && WTERMSIG(status) == SIGABRT))
+          << name << " n=" << n << " status " << status;
+      EXPECT_EQ(ostat_of(db), 0) << name << " n=" << n;
+      BTREE bt = openbtree(db, false, true);
+      ASSERT_NE(bt, nullptr) << name << " n=" << n;
+      std::string why;
+      EXPECT_TRUE(checkbtree(bt, &why)) << name << " n=" << n << ": " << why;
+      std::map<std::string, std::string> got = all_records(bt);
+      for (int i = 0; i < nbefore; i++)
+        ASSERT_EQ(got[seq_key(i)], record_for(seq_key(i), kSmall)) << name << " n=" << n;
+      if (done) {
+        EXPECT_EQ(got[seq_key(nbefore)], "new");
+      }
+      closebtree(bt);
+      if (done) break;
+    }
   }
 }
 
