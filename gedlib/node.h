@@ -25,8 +25,8 @@ using NODE = ntag*;
 // builders and writers, storing, the tree utilities) is declared with its
 // implementation below this line.
 
-// A character translation table, defined with the translation tables. A
-// null table means no translation.
+// A character translation table (gedlib/translat.h). A null table means
+// no translation.
 struct trantable;
 using TRANTABLE = trantable*;
 
