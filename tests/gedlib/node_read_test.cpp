@@ -221,6 +221,47 @@ TEST(FileReader, LineEndPairSplitAcrossReadAhead) {
   }
 }
 
+TEST(FileReader, ForgetsAFileClosedHalfRead) {
+  // A second file is often opened at the address of the first one; what
+  // was read ahead from the first must not be taken for its lines.
+  ScratchDir dir;
+  write_file(dir / "a", "0 A\n1 A1\n1 A2\n");
+  write_file(dir / "b", "0 B\n1 B1\n");
+  int lev;
+  char *xref, *tag, *val;
+  const char* msg;
+  for (int round = 0; round < 3; ++round) {
+    std::FILE* a = std::fopen((dir / "a").c_str(), "r");
+    ASSERT_EQ(file_to_line(a, nullptr, &lev, &xref, &tag, &val, &msg), 1);
+    EXPECT_STREQ(tag, "A");
+    std::fclose(a);
+    std::FILE* b = std::fopen((dir / "b").c_str(), "r");
+    ASSERT_EQ(file_to_line(b, nullptr, &lev, &xref, &tag, &val, &msg), 1);
+    EXPECT_STREQ(tag, "B");
+    ASSERT_EQ(file_to_line(b, nullptr, &lev, &xref, &tag, &val, &msg), 1);
+    EXPECT_STREQ(tag, "B1");
+    std::fclose(b);
+  }
+  reset_file_reader();
+}
+
+TEST(FileReader, RewoundAfterItsEnd) {
+  ScratchDir dir;
+  write_file(dir / "a", "\xEF\xBB\xBF" "0 A\n1 B\n");
+  std::FILE* fp = std::fopen((dir / "a").c_str(), "r");
+  int lev;
+  char *xref, *tag, *val;
+  const char* msg;
+  for (int pass = 0; pass < 2; ++pass) {
+    std::string tags;
+    while (file_to_line(fp, nullptr, &lev, &xref, &tag, &val, &msg) > 0) tags += tag;
+    EXPECT_EQ(tags, "AB");
+    std::rewind(fp);
+  }
+  std::fclose(fp);
+  reset_file_reader();
+}
+
 // Whole records from a file ----------------------------------------------
 
 struct FileFixture : testing::Test {
