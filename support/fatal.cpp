@@ -1,6 +1,7 @@
 #include "support/fatal.h"
 
 #include <csignal>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -49,23 +50,27 @@ void alloc_out(const char* str) {
   std::fprintf(alloc_fp, "%s\n", str);
 }
 
+// The log lines are formatted on the stack: the wrapper may itself be the
+// program's operator new, and must not allocate while it logs.
 void* __allocate(std::size_t len, const char* file, int line) {
   if (len == 0) return nullptr;
   void* p = std::malloc(len);
   if (!p) FATAL();
   if (alloclog) {
-    std::string s = strprintf("A  %s\t%d\t%zu\t%lu", file, line, len,
-                              static_cast<unsigned long>(reinterpret_cast<std::uintptr_t>(p)));
-    alloc_out(s.c_str());
+    char buf[600];
+    std::snprintf(buf, sizeof buf, "A  %.500s\t%d\t%zu\t%lu", file, line, len,
+                  static_cast<unsigned long>(reinterpret_cast<std::uintptr_t>(p)));
+    alloc_out(buf);
   }
   return p;
 }
 
 void __deallocate(void* ptr, const char* file, int line) {
   if (alloclog) {
-    std::string s = strprintf("F  %s\t%d\t\t%lu", file, line,
-                              static_cast<unsigned long>(reinterpret_cast<std::uintptr_t>(ptr)));
-    alloc_out(s.c_str());
+    char buf[600];
+    std::snprintf(buf, sizeof buf, "F  %.500s\t%d\t\t%lu", file, line,
+                  static_cast<unsigned long>(reinterpret_cast<std::uintptr_t>(ptr)));
+    alloc_out(buf);
   }
   std::free(ptr);
 }
@@ -109,6 +114,7 @@ void on_signals(int sig) {
     stdout_printf("signal %d:%s\n", sig, signal_text(sig));
     run_final_cleanup();
   }
+  if (alloc_fp) std::fflush(alloc_fp);
   std::signal(SIGABRT, SIG_DFL);
   std::abort();
 }

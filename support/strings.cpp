@@ -130,3 +130,13 @@ std::string strprintf(const char* fmt, ...) {
   va_end(ap);
   return r;
 }
+
+std::size_t utf8_prefix_len(std::string_view text, std::size_t max_bytes) {
+  if (text.size() <= max_bytes) return text.size();
+  std::size_t n = max_bytes;
+  // Step back over the continuation bytes of the cut character (at most
+  // three: a longer run is not UTF-8, and is cut as bytes).
+  for (int i = 0; i < 3 && n > 0 && (static_cast<unsigned char>(text[n]) & 0xC0) == 0x80; ++i) --n;
+  if ((static_cast<unsigned char>(text[n]) & 0xC0) == 0x80) return max_bytes;
+  return n;
+}

@@ -17,14 +17,15 @@ std::string read_line_stdin() {
   return line;
 }
 
-std::string trimmed(std::string s) {
+}  // namespace
+
+std::string trim_answer(std::string s) {
   std::size_t b = 0;
   while (b < s.size() && chartype(static_cast<unsigned char>(s[b])) == ' ') ++b;
   s.erase(0, b);
   striptrail(s);
   return s;
 }
-}  // namespace
 
 UserPort& user_port() { return *current_port; }
 void set_user_port(UserPort* port) { current_port = port ? port : &stdio_port; }
@@ -39,7 +40,7 @@ void StdioPort::wfield(int, int, std::string_view str) { std::cout << str << std
 
 std::string StdioPort::ask_for_string(std::string_view ttl, std::string_view prmpt) {
   std::cerr << ttl << '\n' << prmpt << ' ' << std::flush;
-  return trimmed(read_line_stdin());
+  return trim_answer(read_line_stdin());
 }
 
 int StdioPort::ask_for_char(std::string_view ttl, std::string_view prmpt,
@@ -62,7 +63,7 @@ int StdioPort::ask_for_char_msg(std::string_view msg, std::string_view ttl,
 int StdioPort::choose_from_list(std::string_view ttl, const std::vector<std::string>& items) {
   std::cerr << ttl << '\n';
   for (std::size_t i = 0; i < items.size(); ++i) std::cerr << "  " << i + 1 << ". " << items[i] << '\n';
-  std::string line = trimmed(read_line_stdin());
+  std::string line = trim_answer(read_line_stdin());
   int n = 0;
   if (!parse_int_answer(line, &n) || n < 1 || n > static_cast<int>(items.size())) return -1;
   return n - 1;
@@ -93,7 +94,7 @@ void mprintf(const char* fmt, ...) {
   va_start(ap, fmt);
   std::string s = vstrprintf(fmt, ap);
   va_end(ap);
-  if (s.size() > 149) s.resize(149);
+  s.resize(utf8_prefix_len(s, 149));  // never splits a UTF-8 character
   current_port->show_message(s);
 }
 

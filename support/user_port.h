@@ -88,6 +88,8 @@ void wfield(int row, int col, std::string_view str);
 void wpos(int row, int col);
 
 // Prompts.
+// An answer without its leading and trailing white space.
+std::string trim_answer(std::string s);
 std::string ask_for_string(std::string_view ttl, std::string_view prmpt);
 int ask_for_char(std::string_view ttl, std::string_view prmpt, std::string_view ptrn);
 int ask_for_char_msg(std::string_view msg, std::string_view ttl, std::string_view prmpt,

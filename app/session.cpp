@@ -1,0 +1,112 @@
+#include "app/session.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <unistd.h>
+
+#include "btree/btree.h"
+#include "gedlib/cache.h"
+#include "gedlib/translat.h"
+#include "gedlib/valtab.h"
+#include "gedlib/xref.h"
+#include "support/fatal.h"
+#include "support/messages.h"
+#include "support/session.h"
+#include "support/user_port.h"
+#include "ui/frontend.h"
+
+namespace {
+
+// The texts of the record store's error codes.
+const char* open_error_text(int code) {
+  switch (code) {
+    case 1: return "requested database does not exist.";
+    case 2: return "could not open, read or write the key file.";
+    case 3: return "could not open, read or write an index file.";
+    case 4: return "could not open, read or write a block file.";
+    case 5: return "name of database is too long.";
+    case 6: return "The database is already open for writing.";
+    default: return nullptr;
+  }
+}
+
+void remove_edit_file() {
+  if (editfile.empty()) return;
+  ::unlink(editfile.c_str());
+  editfile.clear();
+}
+
+}  // namespace
+
+void show_open_error() {
+  const char* text = open_error_text(bterrno);
+  if (!text) {
+    stdout_printf("Undefined database error -- This can't happen.");
+    return;
+  }
+  if (bterrno != 6) stdout_printf("Database error -- ");
+  stdout_printf("%s", text);
+}
+
+bool trytocreate(const std::string& path) {
+  if (!ask_yes_or_no_msg(nodbse, crdbse)) return false;
+  BTR = openbtree(path, true, !readonly);
+  if (!BTR) {
+    mprintf(nocrdb, path.c_str());
+    return false;
+  }
+  initxref();
+  return true;
+}
+
+void prepare_editing() {
+  std::string editor = choose_editor();
+  editfile = make_edit_file();
+  editstr = editor + " " + shell_quote(editfile);
+}
+
+void init_kinloom() {
+  // The tag table (gedlib/node.h) is made on its first use.
+  placabbvs = std::make_unique<StringTable>();
+  useropts = std::make_unique<StringTable>();
+  init_valtab_from_rec("VPLAC", placabbvs.get(), ':');
+  init_valtab_from_rec("VUOPT", useropts.get(), '=');
+  init_caches();
+  // The browse lists (init_browse_lists) are made here once they are part
+  // of the library.
+  init_mapping();
+
+  prepare_editing();
+
+  klprograms = env_or("KLPROGRAMS", ".");
+  klreports = env_or("KLREPORTS", ".");
+  klarchives = env_or("KLARCHIVES", ".");
+
+  openxref();  // a database without a usable xrefs file runs with the allocator closed
+}
+
+void close_kinloom() {
+  closexref();
+  remove_edit_file();
+  if (BTR) {
+    closebtree(BTR);
+    BTR = nullptr;
+  }
+}
+
+void final_cleanup() {
+  close_kinloom();
+  end_screen();
+  repeat_shown_texts();
+}
+
+void exit_it(int code) {
+  // Texts on the screen stay for a second before the screen is cleared;
+  // they are then written again on the terminal, where they remain.
+  if (texts_shown()) ::sleep(1);
+  end_screen();
+  clear_terminal();
+  repeat_shown_texts();
+  std::fflush(nullptr);
+  std::exit(code);
+}

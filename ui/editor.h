@@ -1,0 +1,8 @@
+// Running the user's text editor with the terminal handed over to it.
+#pragma once
+
+#include <string>
+
+// Ends curses mode, runs command through the shell (its exit status is not
+// used), then restores and fully redraws the screen.
+void ui_run_editor(const std::string& command);

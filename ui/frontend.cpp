@@ -1,0 +1,112 @@
+#include "ui/frontend.h"
+
+#include <clocale>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "ui/curses_inc.h"
+#include "ui/curses_port.h"
+#include "ui/screens.h"
+#include "ui/stdout_window.h"
+#include "ui/windows.h"
+
+#include <term.h>
+
+namespace {
+
+CursesPort curses_port;
+bool curses_on = false;
+
+struct MenuText {
+  WINDOW** win;
+  const char* question;
+  std::initializer_list<const char*> entries;
+};
+
+// The texts of the sub-menu windows, written once.
+void init_all_windows() {
+  const MenuText menus[] = {
+      {&add_menu_win, "What do you want to add?",
+       {"p  Person - add new person to the database",
+        "f  Family - create family record from one or two spouses",
+        "c  Child - add a child to an existing family",
+        "s  Spouse - add a spouse to an existing family", "q  Quit - return to the previous menu"}},
+      {&del_menu_win, "What do you want to remove?",
+       {"c  Child - remove a child from his/her family", "s  Spouse - remove a spouse from a family",
+        "i  Individual - remove a person completely", "q  Quit - return to the previous menu"}},
+      {&trans_menu_win, "Which character mapping do you want to edit?",
+       {"e  Editor to Internal mapping", "m  Internal to Editor mapping",
+        "i  GEDCOM to Internal mapping", "x  Internal to GEDCOM mapping",
+        "d  Internal to Display mapping", "r  Internal to Report mapping",
+        "q  Return to the main menu"}},
+      {&utils_menu_win, "What utility do you want to perform?",
+       {"s  Save the database in a GEDCOM file", "r  Read in data from a GEDCOM file",
+        "k  Find a persons's key value", "i  Identify a person from key value",
+        "d  Show database statistics", "m  Show memory statistics",
+        "e  Edit the place abbreviation file", "o  Edit the user options file",
+        "q  Return to the main menu"}},
+      {&extra_menu_win, "What activity do you want to perform?",
+       {"1  Add a source record to the database", "2  Edit source record from the database",
+        "3  Add an event record to the database", "4  Edit event record from the database",
+        "5  Add an other record to the database", "6  Edit other record from the database",
+        "q  Return to the main menu"}},
+  };
+  for (const MenuText& m : menus) {
+    put_text(*m.win, 1, 2, m.question);
+    int row = 2;
+    for (const char* e : m.entries) put_text(*m.win, row++, 4, e);
+  }
+}
+
+}  // namespace
+
+void start_screen() {
+  std::setlocale(LC_ALL, "");
+  initscr();
+  curses_on = true;
+  noecho();
+  cbreak();
+  set_escdelay(25);
+  init_screen();
+  set_user_port(&curses_port);
+}
+
+void init_screen() {
+  if (COLS < MAIN_COLS || LINES < MAIN_ROWS) {
+    end_screen();
+    std::fputs("Your terminal display is too small for Kinloom.\n", stdout);
+    std::fflush(stdout);
+    std::exit(1);
+  }
+  BAND = 25;
+  create_windows();
+  init_all_windows();
+}
+
+void end_screen() {
+  if (curses_on) {
+    endwin();
+    curses_on = false;
+  }
+  set_user_port(nullptr);
+}
+
+void clear_terminal() {
+  const char* cl = tigetstr(const_cast<char*>("clear"));
+  if (cl && cl != reinterpret_cast<const char*>(-1)) putp(cl);
+  std::fflush(stdout);
+}
+
+bool texts_shown() { return now_showing || stdout_vis; }
+
+void repeat_shown_texts() {
+  std::string out;
+  if (now_showing && !showing.empty()) out += showing + "\n";
+  if (stdout_vis) {
+    out += stdout_transcript();
+    if (!out.empty() && out.back() != '\n') out += '\n';
+  }
+  std::fputs(out.c_str(), stdout);
+  std::fflush(stdout);
+}

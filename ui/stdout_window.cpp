@@ -1,0 +1,63 @@
+#include "ui/stdout_window.h"
+
+#include "ui/curses_inc.h"
+#include "ui/windows.h"
+
+bool stdout_vis = false;
+
+namespace {
+constexpr std::size_t TRANSCRIPT_MAX = 4096;
+std::string transcript;
+
+void remember(std::string_view text) {
+  transcript.append(text);
+  if (transcript.size() > TRANSCRIPT_MAX) {
+    std::size_t cut = transcript.size() - TRANSCRIPT_MAX;
+    std::size_t nl = transcript.find('\n', cut);
+    transcript.erase(0, nl == std::string::npos ? cut : nl + 1);
+  }
+}
+
+void show() {
+  if (!stdout_vis) stdout_clear();
+}
+}  // namespace
+
+void stdout_clear() {
+  werase(stdout_win);
+  box_window(stdout_box_win);
+  wmove(stdout_win, 0, 0);
+  stdout_vis = true;
+  transcript.clear();
+  touchwin(stdout_box_win);
+  wnoutrefresh(stdout_box_win);
+  touchwin(stdout_win);
+  wnoutrefresh(stdout_win);
+  doupdate();
+}
+
+void stdout_write(std::string_view text) {
+  show();
+  remember(text);
+  waddnstr(stdout_win, text.data(), static_cast<int>(text.size()));
+  wrefresh(stdout_win);
+}
+
+void stdout_field(int row, int col, std::string_view str) {
+  show();
+  if (wmove(stdout_win, row, col) != ERR)
+    waddnstr(stdout_win, str.data(), static_cast<int>(str.size()));
+  wrefresh(stdout_win);
+}
+
+void stdout_move(int row, int col) { wmove(stdout_win, row, col); }
+
+void stdout_redraw() {
+  touchwin(stdout_box_win);
+  wnoutrefresh(stdout_box_win);
+  touchwin(stdout_win);
+  wnoutrefresh(stdout_win);
+  doupdate();
+}
+
+std::string stdout_transcript() { return transcript; }
