@@ -299,6 +299,14 @@ TEST(StoringDeathTest, Misuse) {
         fam_to_dbase(t.get());
       },
       "FATAL: node_write.cpp: line [0-9]+");
+  EXPECT_DEATH(
+      {
+        set_user_port(&port);
+        ScratchDb db;
+        NodePtr t = tree("0 @F12345678@ FAM\n");
+        fam_to_dbase(t.get());
+      },
+      "FATAL: node_write.cpp: line [0-9]+");
 }
 
 }  // namespace
