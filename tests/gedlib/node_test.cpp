@@ -278,35 +278,26 @@ TEST(Storing, RecordTextUnderItsKey) {
 
 TEST(StoringDeathTest, Misuse) {
   static StderrPort port;
-  EXPECT_DEATH(
-      {
-        set_user_port(&port);
-        NodePtr t = tree("0 @F1@ FAM\n");
-        indi_to_dbase(t.get());
-      },
-      "FATAL: node_write.cpp: line [0-9]+");
-  EXPECT_DEATH(
-      {
-        set_user_port(&port);
-        fam_to_dbase(nullptr);
-      },
-      "FATAL: node_write.cpp: line [0-9]+");
-  EXPECT_DEATH(
-      {
-        set_user_port(&port);
-        ScratchDb db;
-        NodePtr t = tree("0 FAM\n");
-        fam_to_dbase(t.get());
-      },
-      "FATAL: node_write.cpp: line [0-9]+");
-  EXPECT_DEATH(
-      {
-        set_user_port(&port);
-        ScratchDb db;
-        NodePtr t = tree("0 @F12345678@ FAM\n");
-        fam_to_dbase(t.get());
-      },
-      "FATAL: node_write.cpp: line [0-9]+");
+  struct {
+    const char* text;  // null for no tree
+    void (*store)(NODE);
+  } cases[] = {
+      {"0 @F1@ FAM\n", indi_to_dbase},         // a record of another kind
+      {nullptr, fam_to_dbase},                  // no tree
+      {"0 FAM\n", fam_to_dbase},                // no key
+      {"0 @F12345678@ FAM\n", fam_to_dbase},    // a key longer than the store keeps
+  };
+  for (const auto& c : cases) {
+    EXPECT_DEATH(
+        {
+          set_user_port(&port);
+          ScratchDb db;
+          NodePtr t(c.text ? string_to_node(std::string(c.text)) : nullptr);
+          c.store(t.get());
+        },
+        "FATAL: node_write.cpp: line [0-9]+")
+        << (c.text ? c.text : "no tree");
+  }
 }
 
 }  // namespace
