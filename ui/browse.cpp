@@ -54,6 +54,17 @@ int browse_to_persons(BrowseState& st) {
   return BR_LIST;
 }
 
+// f, m, s and c of the person and pedigree screens: the father, mother,
+// spouse or child chosen.
+NODE choose_relative(int c, NODE indi) {
+  switch (c) {
+    case 'f': return choose_father(indi, nullptr, nofath, idhbrs, false);
+    case 'm': return choose_mother(indi, nullptr, nomoth, idwbrs, false);
+    case 's': return choose_spouse(indi, nospse, idsbrs);
+    default: return choose_child(indi, nullptr, nocofp, idcbrs, false);
+  }
+}
+
 // The person created with n, remembered for exactly one following command.
 class NewPerson {
  public:
@@ -219,10 +230,10 @@ int browse_indi(BrowseState& st) {
       case 'e':
         if (browse_edits.edit_indi) take(st.indi1, browse_edits.edit_indi(indi));
         break;
-      case 'f': take(st.indi1, choose_father(indi, nullptr, nofath, idhbrs, false)); break;
-      case 'm': take(st.indi1, choose_mother(indi, nullptr, nomoth, idwbrs, false)); break;
-      case 's': take(st.indi1, choose_spouse(indi, nospse, idsbrs)); break;
-      case 'c': take(st.indi1, choose_child(indi, nullptr, nocofp, idcbrs, false)); break;
+      case 'f':
+      case 'm':
+      case 's':
+      case 'c': take(st.indi1, choose_relative(c, indi)); break;
       case 'o':
         if (NODE sib = indi_to_prev_sib(indi)) take(st.indi1, sib);
         else message(noosib);
@@ -348,10 +359,10 @@ int browse_pedigree(BrowseState& st) {
         if (browse_edits.edit_indi) take(st.indi1, browse_edits.edit_indi(indi));
         break;
       case 'i': return BR_PERSON;
-      case 'f': take(st.indi1, choose_father(indi, nullptr, nofath, idhbrs, false)); break;
-      case 'm': take(st.indi1, choose_mother(indi, nullptr, nomoth, idwbrs, false)); break;
-      case 's': take(st.indi1, choose_spouse(indi, nospse, idsbrs)); break;
-      case 'c': take(st.indi1, choose_child(indi, nullptr, nocofp, idcbrs, false)); break;
+      case 'f':
+      case 'm':
+      case 's':
+      case 'c': take(st.indi1, choose_relative(c, indi)); break;
       case 'g':
         if (NODE fam = choose_family(indi, ntprnt, idfbrs, true)) {
           take(st.fam1, fam);
@@ -386,8 +397,8 @@ int browse_tandem(BrowseState& st) {
         if (NODE m = indi_to_moth(top)) take(st.indi1, m);
         else message(nomoth);
         break;
-      case 's': take(st.indi1, choose_spouse(top, nospse, idsbrs)); break;
-      case 'c': take(st.indi1, choose_child(top, nullptr, nocofp, idcbrs, false)); break;
+      case 's':
+      case 'c': take(st.indi1, choose_relative(c, top)); break;
       case 'b': {
         const int next = browse_to_persons(st);
         if (next != STAY) return next;
