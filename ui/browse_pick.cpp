@@ -5,12 +5,38 @@
 
 #include "gedlib/browse_lists.h"
 #include "gedlib/cache.h"
+#include "gedlib/name_index.h"
 #include "gedlib/nav.h"
+#include "gedlib/refn_index.h"
 #include "gedlib/relatives.h"
 #include "support/messages.h"
 #include "support/user_port.h"
 
 namespace pick {
+
+namespace {
+
+// The persons found by a name or key search, and those filed under a user
+// reference, sorted by name; null when none. (Until the library's own
+// searches are in.)
+IndiseqPtr found(std::vector<std::string> keys, std::vector<std::string> names) {
+  if (keys.empty()) return nullptr;
+  IndiseqPtr seq = create_indiseq();
+  for (std::size_t i = 0; i < keys.size(); ++i)
+    append_indiseq(seq.get(), keys[i], i < names.size() ? names[i] : "", SeqValue(), true);
+  namesort_indiseq(seq.get());
+  return seq;
+}
+
+IndiseqPtr name_to_indiseq(std::string_view name) {
+  std::vector<std::string> keys;
+  std::vector<std::string> names = get_names(name, &keys);
+  return found(std::move(keys), std::move(names));
+}
+
+IndiseqPtr refn_to_indiseq(std::string_view refn) { return found(get_refns(refn, 'I'), {}); }
+
+}  // namespace
 
 IndiseqPtr ask_for_indiseq(std::string_view ttl, int* prc) {
   const std::string answer = ask_for_string(ttl, "enter name, key, refn or list:");
