@@ -1,6 +1,7 @@
 #include "ui/main_menu.h"
 
 #include "support/session.h"
+#include "ui/browse.h"
 #include "ui/input.h"
 #include "ui/screens.h"
 #include "ui/windows.h"
@@ -12,6 +13,9 @@ void main_menu() {
   place_std_msg();
   wrefresh(main_win);
   switch (c) {
+    case 'b':
+      browse(nullptr);
+      break;
     case 'q':
       alldone = 1;
       break;

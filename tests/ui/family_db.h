@@ -11,34 +11,9 @@
 #include "common/gedcom_fixture.h"
 #include "common/scratch_dir.h"
 #include "common/scripted_port.h"
+#include "common/smiths.h"
 #include "gedlib/cache.h"
 #include "support/session.h"
-
-// The Smiths: John (I1), son of William (I7) and Sarah Lee (I8, REFN
-// SL-1, in family F3 with REFN FAM-3), married Mary Jones (I2) in 1920
-// (F1: Ann I3, Bob I4) and then Eve Brown (I5, christened and buried, no
-// birth or death; F2: Carl I6, christened only). F5 has no husband, wife
-// or marriage, only the child Dan (I9).
-inline constexpr std::string_view smiths_ged =
-    "0 HEAD\n"
-    "0 @I1@ INDI\n1 NAME John /Smith/\n1 SEX M\n"
-    "1 BIRT\n2 DATE 3 MAR 1891\n2 PLAC Boston, Suffolk, Massachusetts\n"
-    "1 DEAT\n2 DATE 1960\n1 FAMC @F3@\n1 FAMS @F1@\n1 FAMS @F2@\n"
-    "0 @I2@ INDI\n1 NAME Mary /Jones/\n1 SEX F\n1 BIRT\n2 DATE 1895\n1 FAMS @F1@\n"
-    "0 @I3@ INDI\n1 NAME Ann /Smith/\n1 SEX F\n1 BIRT\n2 DATE 1921\n1 FAMC @F1@\n"
-    "0 @I4@ INDI\n1 NAME Bob /Smith/\n1 SEX M\n1 FAMC @F1@\n"
-    "0 @I5@ INDI\n1 NAME Eve /Brown/\n1 SEX F\n1 CHR\n2 DATE 1899\n"
-    "1 BURI\n2 DATE 1970\n2 PLAC Dover\n1 FAMS @F2@\n"
-    "0 @I6@ INDI\n1 NAME Carl /Smith/\n1 SEX M\n1 CHR\n2 DATE 1931\n1 FAMC @F2@\n"
-    "0 @I7@ INDI\n1 NAME William /Smith/\n1 SEX M\n1 FAMS @F3@\n"
-    "0 @I8@ INDI\n1 NAME Sarah /Lee/\n1 REFN SL-1\n1 SEX F\n1 FAMS @F3@\n"
-    "0 @I9@ INDI\n1 NAME Dan /Doe/\n1 FAMC @F5@\n"
-    "0 @F1@ FAM\n1 HUSB @I1@\n1 WIFE @I2@\n1 MARR\n2 DATE 1920\n2 PLAC Salem\n"
-    "1 CHIL @I3@\n1 CHIL @I4@\n"
-    "0 @F2@ FAM\n1 HUSB @I1@\n1 WIFE @I5@\n1 CHIL @I6@\n"
-    "0 @F3@ FAM\n1 REFN FAM-3\n1 HUSB @I7@\n1 WIFE @I8@\n1 CHIL @I1@\n"
-    "0 @F5@ FAM\n1 CHIL @I9@\n"
-    "0 TRLR\n";
 
 class FamilyDb : public testing::Test {
  protected:
