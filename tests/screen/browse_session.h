@@ -69,6 +69,13 @@ class BrowseSession : public testing::Test {
     return ::testing::AssertionFailure() << "after " << k << " no " << text << ":\n"
                                          << term->screen();
   }
+  // Types keys and waits until row r holds text.
+  ::testing::AssertionResult keys_row(std::string_view k, int r, std::string_view text) {
+    term->type(k);
+    if (term->wait_for_row(r, text) && term->wait_quiet()) return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "after " << k << " no " << text << " on row " << r
+                                         << ":\n" << term->screen();
+  }
   // Answers a person prompt (with Enter) and waits for title.
   ::testing::AssertionResult answer(std::string_view text, std::string_view title) {
     if (!term->wait_for("enter name, key, refn or list:") && !term->wait_for("enter name:"))
