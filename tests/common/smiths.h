@@ -2,7 +2,9 @@
 // of browsing (loaded with common/gedcom_fixture.h).
 #pragma once
 
+#include <string>
 #include <string_view>
+#include <vector>
 
 // The Smiths: John (I1), son of William (I7) and Sarah Lee (I8, REFN
 // SL-1, in family F3 with REFN FAM-3), married Mary Jones (I2) in 1920
@@ -32,3 +34,30 @@ inline constexpr std::string_view smiths_ged =
     "0 @F5@ FAM\n1 CHIL @I9@\n"
     "0 @F6@ FAM\n1 HUSB @I10@\n"
     "0 TRLR\n";
+
+// John's person screen (rows 1 to 10) and the family screen of F1 (rows 1
+// to 9), as they are shown.
+inline const std::vector<std::string> smiths_john_rows = {
+    "person: John SMITH (I1)",
+    "  born: 3 MAR 1891, Boston, Suffolk, Massachusetts.",
+    "  died: 1960.",
+    "  father: William SMITH (I7)",
+    "  mother: Sarah LEE (SL-1)",
+    "  spouse: Mary JONES, m. 1920, Salem. (I2)",
+    "    child: Ann SMITH, b. 1921. (I3)",
+    "    child: Bob SMITH (I4)",
+    // No marriage: the first child's christening.
+    "  spouse: Eve BROWN, cb. 1931. (I5)",
+    "    child: Carl SMITH, bap. 1931. (I6)",
+};
+inline const std::vector<std::string> smiths_f1_rows = {
+    "father: John SMITH (I1) (F1)",
+    "  born: 3 MAR 1891, Boston, Suffolk, Massachusetts.",
+    "  died: 1960.",
+    "mother: Mary JONES (I2)",
+    "  born: 1895.",
+    "  died:",
+    "married: 1920, Salem.",
+    "   child: Ann SMITH, b. 1921. (I3)",
+    "   child: Bob SMITH (I4)",
+};

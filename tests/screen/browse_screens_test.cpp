@@ -14,6 +14,19 @@ class BrowseScreen : public BrowseSession {
  protected:
   void SetUp() override { start(smiths_ged); }
 
+  // t on the family screen, the second family named through a spouse
+  // (confirmed, since one person is found) or, when spouse is empty,
+  // through the child.
+  ::testing::AssertionResult second_family(std::string_view spouse, std::string_view child = "") {
+    auto r = keys_then("t", "Identify spouse/parent in second family, if known.");
+    if (r) r = answer(spouse, "");
+    if (r && spouse.empty()) r = keys_then("", "Identify child in second family.");
+    if (r && spouse.empty()) r = answer(child, "");
+    if (r) r = keys_then("", "Is this the person?  Select if so.");
+    if (r) r = keys("i", twofam_title);
+    return r;
+  }
+
   // The person line of the person screen.
   std::string person() const { return content(1); }
 
@@ -33,17 +46,9 @@ class BrowseScreen : public BrowseSession {
 
 TEST_F(BrowseScreen, PersonScreenShowsTheFamily) {
   ASSERT_TRUE(browse_to("John/Smith", person_title));
-  EXPECT_EQ(contents(1, 11), (Rows{"person: John SMITH (I1)",
-                                   "  born: 3 MAR 1891, Boston, Suffolk, Massachusetts.",
-                                   "  died: 1960.",
-                                   "  father: William SMITH (I7)",
-                                   "  mother: Sarah LEE (SL-1)",
-                                   "  spouse: Mary JONES, m. 1920, Salem. (I2)",
-                                   "    child: Ann SMITH, b. 1921. (I3)",
-                                   "    child: Bob SMITH (I4)",
-                                   "  spouse: Eve BROWN, cb. 1931. (I5)",
-                                   "    child: Carl SMITH, bap. 1931. (I6)",
-                                   ""}));
+  Rows john = smiths_john_rows;
+  john.push_back("");
+  EXPECT_EQ(contents(1, 11), john);
   EXPECT_EQ(term->text_at(1, 79, 1), "|");
   EXPECT_EQ(term->row(12), "+" + std::string(78, '-') + "+");
   EXPECT_EQ(term->cursor_row(), 13);
@@ -121,16 +126,9 @@ TEST_F(BrowseScreen, FamilyScreen) {
   ASSERT_TRUE(keys_then("g", "Please choose the family to browse to."));
   EXPECT_TRUE(term->wait_for("Mary JONES, m. 1920, Salem. (I2) (F1)"));
   ASSERT_TRUE(keys("i", family_title));
-  EXPECT_EQ(contents(1, 13), (Rows{"father: John SMITH (I1) (F1)",
-                                   "  born: 3 MAR 1891, Boston, Suffolk, Massachusetts.",
-                                   "  died: 1960.",
-                                   "mother: Mary JONES (I2)",
-                                   "  born: 1895.",
-                                   "  died:",
-                                   "married: 1920, Salem.",
-                                   "   child: Ann SMITH, b. 1921. (I3)",
-                                   "   child: Bob SMITH (I4)",
-                                   "", "", "", ""}));
+  Rows f1 = smiths_f1_rows;
+  f1.resize(13);
+  EXPECT_EQ(contents(1, 13), f1);
   EXPECT_EQ(term->row(14), "+" + std::string(78, '-') + "+");
   EXPECT_EQ(term->cursor_row(), 15);
   EXPECT_EQ(term->cursor_col(), 30);
@@ -271,11 +269,7 @@ TEST_F(BrowseScreen, TandemScreen) {
 TEST_F(BrowseScreen, TwoFamilyScreen) {
   ASSERT_TRUE(browse_to("Mary/Jones", person_title));
   ASSERT_TRUE(keys("g", family_title));
-  ASSERT_TRUE(keys_then("t", "Identify spouse/parent in second family, if known."));
-  ASSERT_TRUE(answer("Eve/Brown", ""));
-  // The one person found is confirmed.
-  ASSERT_TRUE(keys_then("", "Is this the person?  Select if so."));
-  ASSERT_TRUE(keys("i", twofam_title));
+  ASSERT_TRUE(second_family("Eve/Brown"));
   EXPECT_EQ(contents(1, 13), (Rows{"father: John SMITH (I1) (F1)",
                                    "  born: 3 MAR 1891, Boston, Suffolk, Massachusetts.",
                                    "mother: Mary JONES (I2)",
@@ -304,30 +298,21 @@ TEST_F(BrowseScreen, TwoFamilyScreen) {
 TEST_F(BrowseScreen, TwoFamiliesNeedBothSpouses) {
   ASSERT_TRUE(browse_to("d/doe", person_title));
   ASSERT_TRUE(keys("u", family_title));
-  // The second family through a child.
-  ASSERT_TRUE(keys_then("t", "Identify spouse/parent in second family, if known."));
-  ASSERT_TRUE(answer("", ""));
-  ASSERT_TRUE(keys_then("", "Identify child in second family."));
-  ASSERT_TRUE(answer("Ann/Smith", ""));
-  ASSERT_TRUE(keys("i", twofam_title));
+  ASSERT_TRUE(second_family("", "Ann/Smith"));
   EXPECT_EQ(content(1), "father: (F5)");
   EXPECT_EQ(content(8), "father: John SMITH (I1) (F1)");
   expect_message("f", "Both families must have husbands/fathers.", twofam_title);
   expect_message("m", "Both families must have wives/mothers.", twofam_title);
   ASSERT_TRUE(keys("b", family_title));
   EXPECT_EQ(content(1), "father: John SMITH (I1) (F1)");
-  ASSERT_TRUE(keys_then("t", "Identify spouse/parent in second family, if known."));
-  ASSERT_TRUE(answer("pat/roe", ""));
-  ASSERT_TRUE(keys("i", twofam_title));
+  ASSERT_TRUE(second_family("pat/roe"));
   ASSERT_TRUE(keys("f", tandem_title));
   EXPECT_EQ(content(1), "person: John SMITH (I1)");
   EXPECT_EQ(content(8), "person: Pat ROE (I10)");
   ASSERT_TRUE(keys("q", main_title));
   ASSERT_TRUE(browse_to("pat/roe", person_title));
   ASSERT_TRUE(keys("g", family_title));
-  ASSERT_TRUE(keys_then("t", "Identify spouse/parent in second family, if known."));
-  ASSERT_TRUE(answer("pat/roe", ""));
-  ASSERT_TRUE(keys("i", twofam_title));
+  ASSERT_TRUE(second_family("pat/roe"));
   ASSERT_TRUE(keys("t", family_title));
   EXPECT_EQ(content(1), "father: Pat ROE (I10) (F6)");
 }

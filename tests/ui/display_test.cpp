@@ -29,17 +29,7 @@ class Display : public FamilyDb {
 
 TEST_F(Display, PersonWithParentsSpousesAndChildren) {
   EXPECT_EQ(person_rows(key_to_indi("I1"), 11),
-            (Rows{"person: John SMITH (I1)",
-                  "  born: 3 MAR 1891, Boston, Suffolk, Massachusetts.",
-                  "  died: 1960.",
-                  "  father: William SMITH (I7)",
-                  "  mother: Sarah LEE (SL-1)",
-                  "  spouse: Mary JONES, m. 1920, Salem. (I2)",
-                  "    child: Ann SMITH, b. 1921. (I3)",
-                  "    child: Bob SMITH (I4)",
-                  // No marriage: the first child's christening.
-                  "  spouse: Eve BROWN, cb. 1931. (I5)",
-                  "    child: Carl SMITH, bap. 1931. (I6)"}));
+            smiths_john_rows);
   EXPECT_EQ(Solen, 5);
 }
 
@@ -119,15 +109,7 @@ TEST_F(Display, AtMostThirtySpouseAndChildLines) {
 
 TEST_F(Display, LongFamily) {
   EXPECT_EQ(long_family_rows(key_to_fam("F1"), 13),
-            (Rows{"father: John SMITH (I1) (F1)",
-                  "  born: 3 MAR 1891, Boston, Suffolk, Massachusetts.",
-                  "  died: 1960.",
-                  "mother: Mary JONES (I2)",
-                  "  born: 1895.",
-                  "  died:",
-                  "married: 1920, Salem.",
-                  "   child: Ann SMITH, b. 1921. (I3)",
-                  "   child: Bob SMITH (I4)"}));
+            smiths_f1_rows);
   // The wife's christening and burial heads have one leading blank.
   Rows f2 = long_family_rows(key_to_fam("F2"), 13);
   ASSERT_EQ(f2.size(), 8u);
