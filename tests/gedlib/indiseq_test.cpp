@@ -7,7 +7,9 @@
 #include <string>
 #include <vector>
 
+#include "gedlib/name_index.h"
 #include "gedlib/nav.h"
+#include "gedlib/refn_index.h"
 #include "support/strings.h"
 #include "tests/gedlib/nav_db.h"
 
@@ -302,6 +304,73 @@ TEST_F(Seq, LargeNameSorts) {
     namesort_indiseq(seq.get());
     for (int i = 0; i < n; i += 997) ASSERT_EQ((*seq)[i].s_pri, i + 1);
   }
+}
+
+}  // namespace
+
+namespace {
+
+class Search : public NavDb {
+ protected:
+  // Stores the person and files its names and its first reference.
+  static void person(int i, const std::vector<std::string>& nms, const std::string& refn = "") {
+    std::string text = strprintf("0 @I%d@ INDI", i);
+    for (const auto& n : nms) text += "|1 NAME " + n;
+    if (!refn.empty()) text += "|1 REFN " + refn;
+    put(text);
+    for (const auto& n : nms) add_name(n, strprintf("I%d", i));
+    if (!refn.empty()) add_refn(refn, strprintf("I%d", i));
+  }
+};
+
+TEST_F(Search, ByName) {
+  person(1, {"John /Smith/", "Johnny /Smith/"});
+  person(2, {"/Smith/"});
+  person(3, {"John /Smyth/"});
+  person(4, {"Adam /Smith/"});
+  person(5, {"Jane /Smith/"});
+  person(6, {"Ann /Brown/"});
+  // Each person once; sorted by name.
+  EXPECT_EQ(keys(name_to_indiseq("J /Smith/").get()), (Keys{"I5", "I1"}));
+  EXPECT_EQ(names(name_to_indiseq("J /Smith/").get()), (Keys{"Jane /Smith/", "John /Smith/"}));
+  EXPECT_EQ(keys(name_to_indiseq("John /Smyth/").get()), (Keys{"I3"}));
+  EXPECT_EQ(keys(name_to_indiseq("I6").get()), (Keys{"I6"}));  // a key
+  EXPECT_EQ(name_to_indiseq("Zed /Nobody/"), nullptr);
+  EXPECT_EQ(name_to_indiseq(""), nullptr);
+  IndiseqPtr seq = name_to_indiseq("John /Smith/");
+  EXPECT_EQ(seq->is_flags & NAMESORT, NAMESORT);
+}
+
+TEST_F(Search, BySurnameAlone) {
+  person(1, {"John /Smith/", "Johnny /Smith/"});
+  person(2, {"/Smith/"});
+  person(3, {"John /Smyth/"});
+  person(4, {"Adam /Smith/"});
+  person(6, {"Ann /Brown/"});
+  IndiseqPtr seq = name_to_indiseq("*/Smith/");
+  EXPECT_EQ(keys(seq.get()), (Keys{"I2", "I4", "I1", "I1"}));
+  EXPECT_EQ(names(seq.get()), (Keys{"/Smith/", "Adam /Smith/", "John /Smith/", "Johnny /Smith/"}));
+  EXPECT_EQ(keys(name_to_indiseq("*Whoever /Smith/").get()), keys(seq.get()));
+  EXPECT_EQ(name_to_indiseq("*/Jones/"), nullptr);
+}
+
+TEST_F(Search, ByReference) {
+  person(1, {"Zoe /Able/"}, "ref-1");
+  person(2, {"Al /Able/"}, "ref-1");
+  person(3, {"Bo /Able/"}, "ref-2");
+  put("0 @F1@ FAM|1 REFN ref-1");
+  add_refn("ref-1", "F1");
+  EXPECT_EQ(keys(refn_to_indiseq("ref-1").get()), (Keys{"I2", "I1"}));
+  EXPECT_EQ(refn_to_indiseq("ref-3"), nullptr);
+  EXPECT_EQ(refn_to_indiseq("REF-1"), nullptr);
+  EXPECT_EQ(refn_to_indiseq(""), nullptr);
+  // A deleted person keeps its reference filed; the search passes it over.
+  ASSERT_TRUE(store_record("I2", "DELE\n"));
+  remove_indi_cache("I2");
+  EXPECT_EQ(keys(refn_to_indiseq("ref-1").get()), (Keys{"I1"}));
+  ASSERT_TRUE(store_record("I3", "DELE\n"));
+  remove_indi_cache("I3");
+  EXPECT_EQ(refn_to_indiseq("ref-2"), nullptr);
 }
 
 }  // namespace

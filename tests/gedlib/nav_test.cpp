@@ -284,6 +284,16 @@ TEST_F(Nav, PersonDescriptions) {
   placabbvs.reset();
 }
 
+TEST_F(Nav, DescriptionsGoThroughTheDisplayTable) {
+  put_smiths();
+  bool err = false;
+  tran_tables[MINDS] = init_map_from_str("Smith\tSchmidt\nMassachusetts\tMass.\n", MINDS, &err);
+  ASSERT_TRUE(tran_tables[MINDS]);
+  EXPECT_EQ(indi_to_list_string(key_to_indi("I1"), nullptr, 70),
+            "John SCHMIDT, b. 1891, Mass. (I1)");
+  tran_tables[MINDS].reset();
+}
+
 TEST_F(Nav, ChildStrings) {
   put_smiths();
   int n = -1;
