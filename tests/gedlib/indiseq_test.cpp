@@ -321,15 +321,18 @@ class Search : public NavDb {
     for (const auto& n : nms) add_name(n, strprintf("I%d", i));
     if (!refn.empty()) add_refn(refn, strprintf("I%d", i));
   }
+  static void put_smiths_and_smyths() {
+    person(1, {"John /Smith/", "Johnny /Smith/"});
+    person(2, {"/Smith/"});
+    person(3, {"John /Smyth/"});
+    person(4, {"Adam /Smith/"});
+    person(5, {"Jane /Smith/"});
+    person(6, {"Ann /Brown/"});
+  }
 };
 
 TEST_F(Search, ByName) {
-  person(1, {"John /Smith/", "Johnny /Smith/"});
-  person(2, {"/Smith/"});
-  person(3, {"John /Smyth/"});
-  person(4, {"Adam /Smith/"});
-  person(5, {"Jane /Smith/"});
-  person(6, {"Ann /Brown/"});
+  put_smiths_and_smyths();
   // Each person once; sorted by name.
   EXPECT_EQ(keys(name_to_indiseq("J /Smith/").get()), (Keys{"I5", "I1"}));
   EXPECT_EQ(names(name_to_indiseq("J /Smith/").get()), (Keys{"Jane /Smith/", "John /Smith/"}));
@@ -342,14 +345,11 @@ TEST_F(Search, ByName) {
 }
 
 TEST_F(Search, BySurnameAlone) {
-  person(1, {"John /Smith/", "Johnny /Smith/"});
-  person(2, {"/Smith/"});
-  person(3, {"John /Smyth/"});
-  person(4, {"Adam /Smith/"});
-  person(6, {"Ann /Brown/"});
+  put_smiths_and_smyths();
   IndiseqPtr seq = name_to_indiseq("*/Smith/");
-  EXPECT_EQ(keys(seq.get()), (Keys{"I2", "I4", "I1", "I1"}));
-  EXPECT_EQ(names(seq.get()), (Keys{"/Smith/", "Adam /Smith/", "John /Smith/", "Johnny /Smith/"}));
+  EXPECT_EQ(keys(seq.get()), (Keys{"I2", "I4", "I5", "I1", "I1"}));
+  EXPECT_EQ(names(seq.get()),
+            (Keys{"/Smith/", "Adam /Smith/", "Jane /Smith/", "John /Smith/", "Johnny /Smith/"}));
   EXPECT_EQ(keys(name_to_indiseq("*Whoever /Smith/").get()), keys(seq.get()));
   EXPECT_EQ(name_to_indiseq("*/Jones/"), nullptr);
 }
