@@ -4,6 +4,7 @@
 
 #include "gedlib/cache.h"
 #include "gedlib/name.h"
+#include "gedlib/name_pieces.h"
 #include "gedlib/nav.h"
 #include "gedlib/node.h"
 #include "support/strings.h"
@@ -165,10 +166,26 @@ bool element_indiseq(INDISEQ seq, int index, std::string_view* pkey, std::string
 void namesort_indiseq(INDISEQ seq) {
   if (!seq || (seq->is_flags & NAMESORT)) return;
   set_key_numbers(seq);
-  sort_by(seq, NAMESORT, [](const sortel& a, const sortel& b) {
-    int r = namecmp(a.s_nam, b.s_nam);
-    return r != 0 ? r < 0 : a.s_pri < b.s_pri;
+  // namecmp decides by surname, then first initial, then the given names;
+  // the first two are taken once per element, and namecmp itself runs only
+  // when both are equal.
+  struct Key {
+    std::string_view surname;
+    char initial;
+    sortel* el;
+  };
+  std::vector<Key> keys;
+  keys.reserve(seq->is_data.size());
+  for (auto& el : seq->is_data)
+    keys.push_back({surname_view(el->s_nam), getfinitial(el->s_nam), el.release()});
+  std::stable_sort(keys.begin(), keys.end(), [](const Key& a, const Key& b) {
+    if (int r = a.surname.compare(b.surname)) return r < 0;
+    if (a.initial != b.initial) return a.initial < b.initial;
+    int r = namecmp(a.el->s_nam, b.el->s_nam);
+    return r != 0 ? r < 0 : a.el->s_pri < b.el->s_pri;
   });
+  for (std::size_t i = 0; i < keys.size(); ++i) seq->is_data[i].reset(keys[i].el);
+  seq->is_flags = (seq->is_flags & ~sort_flags) | NAMESORT;
 }
 
 void keysort_indiseq(INDISEQ seq) {

@@ -1,5 +1,6 @@
 // Sequences of the persons found by a name or a reference.
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 #include "btree/btree.h"
@@ -35,8 +36,12 @@ IndiseqPtr name_to_indiseq(std::string_view name) {
     }
   } else {
     if (get_names(name, &keys).empty()) return nullptr;
+    // Each person once, under its current name: the duplicate test of
+    // append_indiseq, through a set so that long results stay linear.
     seq = create_indiseq();
-    for (std::string& key : keys) append_indiseq(seq.get(), std::move(key), "", {}, false);
+    std::unordered_set<std::string> seen;
+    for (std::string& key : keys)
+      if (seen.insert(key).second) append_indiseq(seq.get(), std::move(key), "", {}, true);
   }
   namesort_indiseq(seq.get());
   return seq;

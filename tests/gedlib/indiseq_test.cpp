@@ -3,10 +3,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "gedlib/name.h"
 #include "gedlib/name_index.h"
 #include "gedlib/nav.h"
 #include "gedlib/refn_index.h"
@@ -96,6 +98,33 @@ TEST_F(Seq, SortsAndTheirFlags) {
   EXPECT_EQ(seq->is_flags, VALUESORT | UNIQUED);
   append_indiseq(seq.get(), "I1", "Zed /Zulu/", 0, true);
   EXPECT_EQ(seq->is_flags, 0);
+}
+
+// The name sort orders exactly as namecmp does, ties by key number.
+TEST_F(Seq, NameSortFollowsNamecmp) {
+  const char* pieces[] = {"John", "john", "J", "Ann", "/Smith/", "/smith/", "/", "/Smith",
+                          "Jr", "", "  ", "/Brown/", "$", "/ Smith/", "Ann-Marie", "/Smith Jones/"};
+  std::vector<std::string> all;
+  unsigned seed = 1;
+  auto next = [&] { return (seed = seed * 1103515245u + 12345u) >> 16; };
+  IndiseqPtr seq = create_indiseq();
+  for (int i = 1; i <= 3000; ++i) {
+    std::string name;
+    for (unsigned k = next() % 4 + 1; k > 0; --k) name += std::string(pieces[next() % 16]) + " ";
+    append_indiseq(seq.get(), strprintf("I%u", next() % 500 + 1), name, {}, true);
+  }
+  std::vector<std::pair<std::string, int>> expect;
+  for (const auto& el : seq->is_data) expect.emplace_back(el->s_nam, key_number(el->s_key));
+  std::stable_sort(expect.begin(), expect.end(), [](const auto& a, const auto& b) {
+    int r = namecmp(a.first, b.first);
+    return r != 0 ? r < 0 : a.second < b.second;
+  });
+  namesort_indiseq(seq.get());
+  ASSERT_EQ(seq->is_size(), static_cast<int>(expect.size()));
+  for (int i = 0; i < seq->is_size(); ++i) {
+    ASSERT_EQ((*seq)[i].s_nam, expect[static_cast<std::size_t>(i)].first) << i;
+    ASSERT_EQ((*seq)[i].s_pri, expect[static_cast<std::size_t>(i)].second) << i;
+  }
 }
 
 TEST_F(Seq, SortingTwiceSortsOnceUntilTheNextAppend) {
