@@ -198,3 +198,7 @@ inline constexpr const char* aredit = "Do you want to re-edit it?";
 inline constexpr const char* nodopn = "Could not open file %s";
 inline constexpr const char* nodilv = "Error: line %d: illegal level";
 inline constexpr const char* cacsts = "Cache contents -- I: %dD  %dI  %dL;  F: %dD  %dI";
+
+// Screens, prompts, choosers and utilities.
+inline constexpr const char* nostor = "The table could not be stored in the database.";
+inline constexpr const char* tabbig = "The edited file is too large for a table (64 MB at most).";

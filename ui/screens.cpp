@@ -59,8 +59,13 @@ void paint_frame(const ScreenFrame& frame) {
   werase(main_win);
   box_window(main_win);
   for (int row : frame.rules) show_horz_line(main_win, row, 0, MAIN_COLS);
-  put_text(main_win, frame.plschs_row, 2, plschs);
+  if (frame.plschs_row >= 0) put_text(main_win, frame.plschs_row, 2, plschs);
   for (const MenuEntry& e : frame.entries) put_text(main_win, e.row, e.col, e.text);
+  for (const MenuRow& r : frame.rows) {
+    const char* texts[] = {r.left, r.middle, r.right};
+    for (int i = 0; i < 3; ++i)
+      if (texts[i]) put_text(main_win, r.row, 3 + i * BAND, texts[i]);
+  }
 }
 
 void paint_main_screen() {
@@ -78,6 +83,142 @@ void paint_main_screen() {
   std::string db = strprintf("Current Database - %s", readpath.c_str());
   if (readonly) db += " (read only)";
   put_text(main_win, 3, 4, db);
+}
+
+void paint_one_per_screen() {
+  paint_frame({{12, 21},
+               13,
+               {},
+               {{14, "e  Edit the person", "g  Browse to family", "p  Show pedigree"},
+                {15, "f  Browse to father", "u  Browse to parents", "n  Create new person"},
+                {16, "m  Browse to mother", "b  Browse to persons", "a  Create new family"},
+                {17, "s  Browse to spouse/s", "h  Add as spouse", "x  Swap two families"},
+                {18, "c  Browse to children", "i  Add as child", "t  Enter tandem mode"},
+                {19, "o  Browse to older sib", "r  Remove as spouse", "z  Browse to person"},
+                {20, "y  Browse to younger sib", "d  Remove as child", "q  Return to main menu"}}});
+}
+
+void paint_one_fam_screen() {
+  paint_frame({{14, 21},
+               15,
+               {},
+               {{16, "e  Edit the family", "s  Add spouse to family", "t  Enter family tandem"},
+                {17, "f  Browse to father", "a  Add child to family", "b  Browse to persons"},
+                {18, "m  Browse to mother", "r  Remove spouse from", "z  Browse to person"},
+                {19, "c  Browse to children", "d  Remove child from", "q  Return to main menu"},
+                {20, "n  Create new person", "x  Swap two children", nullptr}}});
+}
+
+void paint_two_per_screen() {
+  paint_frame({{7, 14, 21},
+               15,
+               {},
+               {{16, "e  Edit top person", "s  Browse top spouse/s", "a  Add family"},
+                {17, "t  Browse to top", "c  Browse top children", "j  Merge bottom to top"},
+                {18, "f  Browse top father", "b  Browse to persons", "x  Switch top/bottom"},
+                {19, "m  Browse top mother", "d  Copy top to bottom", "q  Return to main menu"}}});
+}
+
+void paint_two_fam_screen() {
+  paint_frame({{7, 14, 21},
+               15,
+               {},
+               {{16, "e  Edit top family", "f  Browse to fathers", "j  Merge bottom to top"},
+                {17, "t  Browse to top", "m  Browse to mothers", "q  Return to main menu"},
+                {18, "b  Browse to bottom", "x  Switch top/bottom", nullptr}}});
+}
+
+void paint_ped_screen() {
+  paint_frame({{16, 21},
+               17,
+               {},
+               {{18, "e  Edit the person", "m  Browse to mother", "g  Browse to family"},
+                {19, "i  Browse to person", "s  Browse to spouse/s", "b  Browse to persons"},
+                {20, "f  Browse to father", "c  Browse to children", "q  Return to main menu"}}});
+}
+
+void paint_list_screen() {
+  paint_frame({{7, 21},
+               -1,
+               {{8, 54, "Choose an operation:"},
+                {9, 55, "j  Move down list"},
+                {10, 55, "k  Move up list"},
+                {11, 55, "e  Edit this person"},
+                {12, 55, "i  Browse this person"},
+                {13, 55, "m  Mark this person"},
+                {14, 55, "d  Delete from list"},
+                {15, 55, "t  Enter tandem mode"},
+                {16, 55, "n  Name this list"},
+                {17, 55, "b  Browse new persons"},
+                {18, 55, "a  Add to this list"},
+                {19, 55, "x  Swap mark/current"},
+                {20, 55, "q  Return to main menu"}}});
+  show_vert_line(main_win, 7, 52, 15);
+}
+
+void paint_screen(int code) {
+  switch (code) {
+    case SCR_MAIN: paint_main_screen(); break;
+    case SCR_ONE_PER: paint_one_per_screen(); break;
+    case SCR_ONE_FAM: paint_one_fam_screen(); break;
+    case SCR_TWO_PER: paint_two_per_screen(); break;
+    case SCR_TWO_FAM: paint_two_fam_screen(); break;
+    case SCR_PED: paint_ped_screen(); break;
+    case SCR_LIST: paint_list_screen(); break;
+    default: break;
+  }
+}
+
+const char* browse_keys(int code) {
+  switch (code) {
+    case SCR_ONE_PER: return "efmscoygubhirdpnaxtzqA";
+    case SCR_ONE_FAM: return "efmcnsardxtbzq";
+    case SCR_TWO_PER: return "etfmscbdajxq";
+    case SCR_TWO_FAM: return "etbfmxjq";
+    case SCR_PED: return "eifmscgbq";
+    case SCR_LIST: return "jkeimdtbanxq";
+    default: return "";
+  }
+}
+
+namespace {
+
+// Shows a browse screen whose contents draw() puts in main_win, and
+// returns the command key typed.
+template <class Draw>
+int browse_screen(int code, Draw draw) {
+  if (cur_screen != code) paint_screen(code);
+  draw();
+  display_screen(code);
+  return interact(main_win, browse_keys(code));
+}
+
+}  // namespace
+
+// The contents of the browse screens are drawn by the person, family,
+// pedigree and list displays.
+int indi_browse(NODE indi) {
+  return browse_screen(SCR_ONE_PER, [&] { (void)indi; });
+}
+
+int fam_browse(NODE fam) {
+  return browse_screen(SCR_ONE_FAM, [&] { (void)fam; });
+}
+
+int tandem_browse(NODE indi1, NODE indi2) {
+  return browse_screen(SCR_TWO_PER, [&] { (void)indi1, (void)indi2; });
+}
+
+int twofam_browse(NODE fam1, NODE fam2) {
+  return browse_screen(SCR_TWO_FAM, [&] { (void)fam1, (void)fam2; });
+}
+
+int ped_browse(NODE indi) {
+  return browse_screen(SCR_PED, [&] { (void)indi; });
+}
+
+int list_browse(INDISEQ seq, int top, int cur, int mark) {
+  return browse_screen(SCR_LIST, [&] { (void)seq, (void)top, (void)cur, (void)mark; });
 }
 
 void display_screen(int new_screen) {

@@ -11,6 +11,11 @@
 #include <string>
 #include <string_view>
 
+#include "gedlib/node.h"
+
+struct indiseq;  // a sequence of persons (gedlib)
+using INDISEQ = indiseq*;
+
 enum ScreenCode {
   SCR_MAIN = 1,
   SCR_ONE_PER = 2,
@@ -37,18 +42,51 @@ struct MenuEntry {
   int row, col;
   const char* text;
 };
+// One row of a three-column command menu: the entries begin at columns 3,
+// 3 + BAND and 3 + 2 x BAND; a null entry leaves its column empty.
+struct MenuRow {
+  int row;
+  const char* left;
+  const char* middle;
+  const char* right;
+};
 // The fixed frame of a screen: horizontal rules across main_win, the
-// "Please choose an operation:" line at (plschs_row, 2), the entries.
+// "Please choose an operation:" line at (plschs_row, 2) (none when
+// plschs_row is negative), single entries and three-column rows.
 struct ScreenFrame {
   std::initializer_list<int> rules;
   int plschs_row;
   std::initializer_list<MenuEntry> entries;
+  std::initializer_list<MenuRow> rows = {};
 };
 // Erases main_win, boxes it and draws the frame.
 void paint_frame(const ScreenFrame& frame);
 
-// The main screen: title, current database, the main menu.
+// The painters of the seven screens: each erases main_win and draws the
+// screen's fixed frame (rules, title lines and command menu).
 void paint_main_screen();
+void paint_one_per_screen();
+void paint_one_fam_screen();
+void paint_two_per_screen();
+void paint_two_fam_screen();
+void paint_ped_screen();
+void paint_list_screen();
+// The painter of a screen code; nothing for an unknown code.
+void paint_screen(int code);
+
+// The six browse screens: each paints its frame when another screen is
+// shown, draws its contents (the person, families, pedigree or list),
+// shows the screen and returns the command key typed, always one of the
+// screen's valid keys (browse_keys).
+int indi_browse(NODE indi);
+int fam_browse(NODE fam);
+int tandem_browse(NODE indi1, NODE indi2);
+int twofam_browse(NODE fam1, NODE fam2);
+int ped_browse(NODE indi);
+int list_browse(INDISEQ seq, int top, int cur, int mark);
+// The command keys of a browse screen ("" for the main screen and unknown
+// codes).
+const char* browse_keys(int code);
 
 // Makes new_screen current and shows main_win: first waits for a key when
 // the standard-output window is shown, then restores a pending message or

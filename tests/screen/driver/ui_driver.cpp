@@ -48,6 +48,25 @@ int main(int argc, char** argv) {
         "Prune the list", items, [&](int i) { deleted += " " + std::to_string(i); });
     result = std::string(ok ? "accepted" : "none") + " deleted" + deleted + " left";
     for (const std::string& s : items) result += " [" + s + "]";
+  } else if (what == "screen") {
+    // A browse screen without contents, shown again after each key until
+    // q; the keys it returned. With a message, that message is shown after
+    // the first key.
+    for (bool first = true;; first = false) {
+      int k = 0;
+      switch (n) {
+        case SCR_ONE_PER: k = indi_browse(nullptr); break;
+        case SCR_ONE_FAM: k = fam_browse(nullptr); break;
+        case SCR_TWO_PER: k = tandem_browse(nullptr, nullptr); break;
+        case SCR_TWO_FAM: k = twofam_browse(nullptr, nullptr); break;
+        case SCR_PED: k = ped_browse(nullptr); break;
+        case SCR_LIST: k = list_browse(nullptr, 0, 0, 0); break;
+        default: k = 'q'; break;
+      }
+      result += static_cast<char>(k);
+      if (k == 'q') break;
+      if (first && argc > 3) mprintf("%s", argv[3]);
+    }
   } else if (what == "message") {
     mprintf("A message for %s.", "you");
     display_screen(SCR_MAIN);  // the message stays over a redraw
