@@ -66,6 +66,8 @@ TEST_F(Seq, AppendingTestsDuplicatesOnlyWhenAskedWithoutAName) {
   EXPECT_EQ((*seq)[5].s_nam, "");
   append_indiseq(seq.get(), "", "x", {}, true);
   EXPECT_EQ(seq->is_size(), 6);
+  namesort_indiseq(seq.get());  // no name sorts as the surname "____", after letters
+  EXPECT_EQ(keys(seq.get()), (Keys{"I1", "I1", "I1", "I2", "F3", "F3"}));
   EXPECT_EQ(append_indiseq(nullptr, "I1", "", {}, true), nullptr);
 }
 
@@ -350,6 +352,15 @@ class Search : public NavDb {
     for (const auto& n : nms) add_name(n, strprintf("I%d", i));
     if (!refn.empty()) add_refn(refn, strprintf("I%d", i));
   }
+  // Deletes the person as the program does: its record becomes the
+  // deletion mark and its tree leaves the cache (its names and reference
+  // stay filed here).
+  static void delete_person(const std::string& key) {
+    NODE tree = key_to_indi(key);
+    ASSERT_TRUE(store_record(key, "DELE\n"));
+    remove_indi_cache(key);
+    free_nodes(tree);
+  }
   static void put_smiths_and_smyths() {
     person(1, {"John /Smith/", "Johnny /Smith/"});
     person(2, {"/Smith/"});
@@ -394,11 +405,9 @@ TEST_F(Search, ByReference) {
   EXPECT_EQ(refn_to_indiseq("REF-1"), nullptr);
   EXPECT_EQ(refn_to_indiseq(""), nullptr);
   // A deleted person keeps its reference filed; the search passes it over.
-  ASSERT_TRUE(store_record("I2", "DELE\n"));
-  remove_indi_cache("I2");
+  delete_person("I2");
   EXPECT_EQ(keys(refn_to_indiseq("ref-1").get()), (Keys{"I1"}));
-  ASSERT_TRUE(store_record("I3", "DELE\n"));
-  remove_indi_cache("I3");
+  delete_person("I3");
   EXPECT_EQ(refn_to_indiseq("ref-2"), nullptr);
 }
 
