@@ -105,14 +105,16 @@ TEST_F(Seq, SortsAndTheirFlags) {
 // The name sort orders exactly as namecmp does, ties by key number.
 TEST_F(Seq, NameSortFollowsNamecmp) {
   const char* pieces[] = {"John", "john", "J", "Ann", "/Smith/", "/smith/", "/", "/Smith",
-                          "Jr", "", "  ", "/Brown/", "$", "/ Smith/", "Ann-Marie", "/Smith Jones/"};
+                          "Jr", "", "  ", "/Brown/", "$", "/ Smith/", "Ann-Marie", "/Smith Jones/",
+                          "Jo\x01", "/Smith\x02/", "J!", "/Smi/"};
+  const unsigned npieces = sizeof pieces / sizeof pieces[0];
   std::vector<std::string> all;
   unsigned seed = 1;
   auto next = [&] { return (seed = seed * 1103515245u + 12345u) >> 16; };
   IndiseqPtr seq = create_indiseq();
   for (int i = 1; i <= 3000; ++i) {
     std::string name;
-    for (unsigned k = next() % 4 + 1; k > 0; --k) name += std::string(pieces[next() % 16]) + " ";
+    for (unsigned k = next() % 4 + 1; k > 0; --k) name += std::string(pieces[next() % npieces]) + " ";
     append_indiseq(seq.get(), strprintf("I%u", next() % 500 + 1), name, {}, true);
   }
   std::vector<std::pair<std::string, int>> expect;
