@@ -9,9 +9,10 @@
 // formats are in btree/layout.h.
 //
 // Crash safety: no file is ever rewritten in place. A changed block or
-// index is written under a temporary name and renamed over the old file.
-// A change of one file (storing into a block that does not split) is that
-// one rename. A change of several files (a split) writes every new file
+// index is written in full under a temporary name and put in place of the
+// old file in one step. A change of one file (storing into a block that
+// does not split) is that one step: an atomic exchange of the two names
+// (or a rename where the file system cannot exchange). A change of several files (a split) writes every new file
 // under a temporary name, then commits them with a small journal (itself
 // written as "journal.tmp" and renamed to "journal"), applies the renames
 // and any change of master, and removes the journal. An open that finds a

@@ -37,6 +37,16 @@ struct btree_s {
   // Files and directories changed since the last sync (relative paths; ""
   // is the database directory itself).
   std::set<std::string> b_dirty_files, b_dirty_dirs;
+  // Old block files kept under temporary names ("spare1", ...) for reuse
+  // as the next new block file, with their sizes and descriptors (open for
+  // writing, or -1).
+  struct Spare {
+    std::string name;
+    std::int64_t size;
+    int fd;
+  };
+  std::vector<Spare> b_spares;
+  int b_nspares = 0;
   std::unique_ptr<BulkState> b_bulk;
   int b_busy = 0;  // inside a store operation
 
@@ -59,6 +69,8 @@ inline constexpr int BTCACHESIZE = 20;
 inline constexpr int MAXDEPTH = 16;     // far deeper than 676 x 676 files allow
 inline constexpr std::size_t MAXDIRLEN = 150;
 inline constexpr int MAXOPENFDS = 64;
+// Blocks up to this many bytes of records are rewritten through memory.
+inline constexpr std::int64_t MAXBUFFEREDBLOCK = std::int64_t{4} << 20;
 
 // Paths.
 std::string bpath(BTREE bt, std::string_view rel);
@@ -98,24 +110,40 @@ int incache(BTREE bt, FKEY fkey);
 // is replaced); -1 when it cannot be opened.
 int node_fd(BTREE bt, FKEY fkey);
 void forget_fd(BTREE bt, FKEY fkey);
+// Takes fkey's descriptor out of the cache (the caller owns it); -1 when
+// there is none.
+int detach_fd(BTREE bt, FKEY fkey);
 void forget_all_fds(BTREE bt);
 
-// Writes a new block file under a temporary name: the header, then record
-// bytes appended from memory or copied from an old block file.
+// Writes a new block file under a temporary name: its header, then record
+// bytes from memory (gathered into few writes) or copied from an old block
+// file inside the kernel.
 class BlockWriter {
  public:
-  BlockWriter(BTREE bt, const std::string& temp);
+  // size: the length the new file will have.
+  // fd: the temporary file already open for writing, not longer than size.
+  BlockWriter(BTREE bt, const std::string& temp, std::int64_t size, const index_s& header,
+              int fd = -1);
   void append(std::string_view bytes);
   void copy(int fd, std::int64_t off, std::int64_t len);
-  // Writes the header and closes the file; fatal on any failure.
-  void finish(const index_s& header);
+  // Writes what is pending; the file stays open for reading (release it).
+  void finish();
+  int release() { return fd_.release(); }
 
  private:
   void flush();
   FileHandle fd_;
-  std::int64_t pos_ = BTNODESIZE;
-  std::string buf_;
+  std::int64_t pos_ = 0;
+  unsigned char header_[BTNODESIZE];
+  std::vector<std::pair<const char*, std::size_t>> pieces_;
+  std::size_t pending_ = 0;
 };
+
+// A spare file not longer than size to write a new block into (or a new
+// name); and a file given back to the spares after an exchange.
+std::string take_spare(BTREE bt, std::int64_t size, int* fd);
+void keep_spare(BTREE bt, const std::string& name, std::int64_t size, int fd);
+inline constexpr std::size_t MAXSPARES = 16;
 
 // One record of a block being built: its key and length, and where its
 // bytes come from: memory (mem), or the old block file at oldoff.
@@ -125,10 +153,13 @@ struct BlockEntry {
   std::int64_t oldoff = -1;
   const char* mem = nullptr;
 };
-// Writes entries [first, last) as block self under temp; its header.
+// Writes entries [first, last) as block self under temp; its header. With
+// keepfd, the new file's descriptor (open for reading) is stored there.
 NodePtr write_block(BTREE bt, const std::string& temp, FKEY self, FKEY parent,
                     const std::vector<BlockEntry>& entries, std::size_t first, std::size_t last,
-                    int oldfd);
+                    int oldfd, int* keepfd = nullptr, int tempfd = -1);
+// Keeps fd as the descriptor of fkey's file.
+void adopt_fd(BTREE bt, FKEY fkey, int fd);
 
 // A change of several files, committed at once (see btree.h).
 class Txn {
@@ -150,11 +181,15 @@ class Txn {
   // Writes the changed indexes, commits, and puts the new nodes in the
   // cache. Fatal on any failure.
   void commit();
+  // After a commit of one file: whether the old file now has the
+  // temporary name (an exchange, not a rename).
+  bool exchanged() const { return exchanged_; }
 
  private:
   BTREE bt_;
   FKEY master_;
   bool master_changed_ = false;
+  bool exchanged_ = false;
   int ntemps_ = 0;
   std::map<FKEY, NodePtr> nodes_;
   std::vector<std::pair<std::string, NodePtr>> blocks_;

@@ -36,6 +36,9 @@ ssize_t PosixFileLayer::pread(int fd, void* buf, std::size_t n, off_t off) {
 ssize_t PosixFileLayer::pwrite(int fd, const void* buf, std::size_t n, off_t off) {
   return ::pwrite(fd, buf, n, off);
 }
+ssize_t PosixFileLayer::pwritev(int fd, const struct iovec* iov, int n, off_t off) {
+  return ::pwritev(fd, iov, n, off);
+}
 ssize_t PosixFileLayer::copy_range(int in, off_t in_off, int out, off_t out_off, std::size_t n) {
   loff_t ioff = in_off, ooff = out_off;
   ssize_t r = ::copy_file_range(in, &ioff, out, &ooff, n, 0);
@@ -46,6 +49,9 @@ ssize_t PosixFileLayer::copy_range(int in, off_t in_off, int out, off_t out_off,
 int PosixFileLayer::fsync(int fd) { return ::fsync(fd); }
 int PosixFileLayer::rename(const std::string& from, const std::string& to) {
   return ::rename(from.c_str(), to.c_str());
+}
+int PosixFileLayer::exchange(const std::string& a, const std::string& b) {
+  return ::renameat2(AT_FDCWD, a.c_str(), AT_FDCWD, b.c_str(), RENAME_EXCHANGE);
 }
 int PosixFileLayer::unlink(const std::string& path) { return ::unlink(path.c_str()); }
 int PosixFileLayer::mkdir(const std::string& path, mode_t mode) {
@@ -71,36 +77,41 @@ bool PosixFileLayer::list(const std::string& dir, std::vector<std::string>* name
   return true;
 }
 
-bool read_all(int fd, void* buf, std::size_t n, off_t off) {
-  char* p = static_cast<char*>(buf);
-  while (n > 0) {
-    ssize_t r = file_layer().pread(fd, p, n, off);
+namespace {
+// Repeats op(done, off) (which moves up to n - done bytes at off) until n
+// bytes moved; false on an error or when nothing moves.
+template <class Op>
+bool transfer_all(std::size_t n, off_t off, Op op) {
+  std::size_t done = 0;
+  while (done < n) {
+    ssize_t r = op(done, off);
     if (r < 0 && errno == EINTR) continue;
     if (r <= 0) return false;
-    p += r; n -= static_cast<std::size_t>(r); off += r;
+    done += static_cast<std::size_t>(r);
+    off += r;
   }
   return true;
+}
+}  // namespace
+
+bool read_all(int fd, void* buf, std::size_t n, off_t off) {
+  char* p = static_cast<char*>(buf);
+  return transfer_all(n, off, [&](std::size_t done, off_t at) {
+    return file_layer().pread(fd, p + done, n - done, at);
+  });
 }
 
 bool write_all(int fd, const void* buf, std::size_t n, off_t off) {
   const char* p = static_cast<const char*>(buf);
-  while (n > 0) {
-    ssize_t r = file_layer().pwrite(fd, p, n, off);
-    if (r < 0 && errno == EINTR) continue;
-    if (r <= 0) return false;
-    p += r; n -= static_cast<std::size_t>(r); off += r;
-  }
-  return true;
+  return transfer_all(n, off, [&](std::size_t done, off_t at) {
+    return file_layer().pwrite(fd, p + done, n - done, at);
+  });
 }
 
 bool copy_all(int in, off_t in_off, int out, off_t out_off, std::size_t n) {
-  while (n > 0) {
-    ssize_t r = file_layer().copy_range(in, in_off, out, out_off, n);
-    if (r < 0 && errno == EINTR) continue;
-    if (r <= 0) return false;
-    in_off += r; out_off += r; n -= static_cast<std::size_t>(r);
-  }
-  return true;
+  return transfer_all(n, out_off, [&](std::size_t done, off_t at) {
+    return file_layer().copy_range(in, in_off + static_cast<off_t>(done), out, at, n - done);
+  });
 }
 
 bool path_exists(const std::string& path) {

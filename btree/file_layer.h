@@ -6,6 +6,7 @@
 
 #include <sys/stat.h>
 #include <sys/types.h>
+#include <sys/uio.h>
 
 #include <cstddef>
 #include <string>
@@ -20,11 +21,15 @@ class FileLayer {
   virtual int close(int fd) = 0;
   virtual ssize_t pread(int fd, void* buf, std::size_t n, off_t off) = 0;
   virtual ssize_t pwrite(int fd, const void* buf, std::size_t n, off_t off) = 0;
+  virtual ssize_t pwritev(int fd, const struct iovec* iov, int n, off_t off) = 0;
   // Copies n bytes from in at in_off to out at out_off inside the kernel
   // where it can; the number of bytes copied, or -1.
   virtual ssize_t copy_range(int in, off_t in_off, int out, off_t out_off, std::size_t n) = 0;
   virtual int fsync(int fd) = 0;
   virtual int rename(const std::string& from, const std::string& to) = 0;
+  // Swaps two existing names atomically; -1 with EINVAL or ENOSYS where
+  // the file system cannot.
+  virtual int exchange(const std::string& a, const std::string& b) = 0;
   virtual int unlink(const std::string& path) = 0;
   virtual int mkdir(const std::string& path, mode_t mode) = 0;
   virtual int stat(const std::string& path, struct stat* st) = 0;
@@ -42,9 +47,11 @@ class PosixFileLayer : public FileLayer {
   int close(int fd) override;
   ssize_t pread(int fd, void* buf, std::size_t n, off_t off) override;
   ssize_t pwrite(int fd, const void* buf, std::size_t n, off_t off) override;
+  ssize_t pwritev(int fd, const struct iovec* iov, int n, off_t off) override;
   ssize_t copy_range(int in, off_t in_off, int out, off_t out_off, std::size_t n) override;
   int fsync(int fd) override;
   int rename(const std::string& from, const std::string& to) override;
+  int exchange(const std::string& a, const std::string& b) override;
   int unlink(const std::string& path) override;
   int mkdir(const std::string& path, mode_t mode) override;
   int stat(const std::string& path, struct stat* st) override;

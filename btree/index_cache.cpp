@@ -30,27 +30,43 @@ int node_fd(BTREE bt, FKEY fkey) {
   auto& fds = bt->b_fds;
   for (auto& [k, fd] : fds)
     if (k == fkey) return fd;
-  int fd = file_layer().open(fkeypath(bt, fkey), O_RDONLY, 0);
-  if (fd < 0) return -1;
+  // A writer opens for reading and writing, so that the descriptor can
+  // go on to write the file's next use as a spare.
+  int fd = file_layer().open(fkeypath(bt, fkey), bt->b_write ? O_RDWR : O_RDONLY, 0);
+  if (fd >= 0) adopt_fd(bt, fkey, fd);
+  return fd;
+}
+
+void adopt_fd(BTREE bt, FKEY fkey, int fd) {
+  forget_fd(bt, fkey);
+  auto& fds = bt->b_fds;
   if (static_cast<int>(fds.size()) >= MAXOPENFDS) {
     file_layer().close(fds.front().second);
     fds.erase(fds.begin());
   }
   fds.emplace_back(fkey, fd);
+}
+
+int detach_fd(BTREE bt, FKEY fkey) {
+  auto& fds = bt->b_fds;
+  auto it = std::find_if(fds.begin(), fds.end(), [&](auto& e) { return e.first == fkey; });
+  if (it == fds.end()) return -1;
+  int fd = it->second;
+  fds.erase(it);
   return fd;
 }
 
 void forget_fd(BTREE bt, FKEY fkey) {
-  auto& fds = bt->b_fds;
-  auto it = std::find_if(fds.begin(), fds.end(), [&](auto& e) { return e.first == fkey; });
-  if (it == fds.end()) return;
-  file_layer().close(it->second);
-  fds.erase(it);
+  int fd = detach_fd(bt, fkey);
+  if (fd >= 0) file_layer().close(fd);
 }
 
 void forget_all_fds(BTREE bt) {
   for (auto& e : bt->b_fds) file_layer().close(e.second);
   bt->b_fds.clear();
+  for (auto& sp : bt->b_spares)
+    if (sp.fd >= 0) file_layer().close(sp.fd);
+  bt->b_spares.clear();
 }
 
 NodePtr readindex(BTREE bt, FKEY fkey) {
@@ -61,11 +77,9 @@ NodePtr readindex(BTREE bt, FKEY fkey) {
   if (!read_all(fd, buf, BTNODESIZE, 0)) FATAL();
   auto node = std::make_shared<index_s>();
   std::string why;
+  // (A block shorter than its header says is found when its records are
+  // read: every read of record bytes must be whole.)
   if (!decode_node(buf, node.get(), &why) || node->i_self != fkey) FATAL();
-  if (node->is_block()) {
-    struct stat st;
-    if (file_layer().fstat(fd, &st) != 0 || st.st_size < BTNODESIZE + node->data_size()) FATAL();
-  }
   return node;
 }
 
@@ -93,77 +107,31 @@ void putindex(BTREE bt, const NodePtr& index) {
 
 void putheader(BTREE bt, const NodePtr& block) { cacheindex(bt, block); }
 
-BlockWriter::BlockWriter(BTREE bt, const std::string& temp)
-    : fd_(file_layer().open(bpath(bt, temp), O_WRONLY | O_CREAT | O_TRUNC, 0666)) {
-  if (!fd_.ok()) FATAL();
+std::string take_spare(BTREE bt, std::int64_t size, int* fd) {
+  auto& spares = bt->b_spares;
+  auto best = spares.end();
+  for (auto it = spares.begin(); it != spares.end(); ++it)
+    if (it->size <= size && (best == spares.end() || it->size > best->size)) best = it;
+  *fd = -1;
+  if (best == spares.end()) return "spare" + std::to_string(++bt->b_nspares);
+  std::string name = best->name;
+  *fd = best->fd;
+  spares.erase(best);
+  return name;
 }
 
-void BlockWriter::flush() {
-  if (buf_.empty()) return;
-  if (!write_all(fd_.get(), buf_.data(), buf_.size(), pos_)) FATAL();
-  pos_ += static_cast<std::int64_t>(buf_.size());
-  buf_.clear();
-}
-
-void BlockWriter::append(std::string_view bytes) {
-  if (buf_.size() + bytes.size() > (std::size_t{1} << 20)) flush();
-  if (bytes.size() >= (std::size_t{1} << 20)) {
-    if (!write_all(fd_.get(), bytes.data(), bytes.size(), pos_)) FATAL();
-    pos_ += static_cast<std::int64_t>(bytes.size());
-    return;
-  }
-  buf_.append(bytes);
-}
-
-void BlockWriter::copy(int fd, std::int64_t off, std::int64_t len) {
-  if (len <= 0) return;
-  flush();
-  if (!copy_all(fd, off, fd_.get(), pos_, static_cast<std::size_t>(len))) FATAL();
-  pos_ += len;
-}
-
-void BlockWriter::finish(const index_s& header) {
-  flush();
-  unsigned char buf[BTNODESIZE];
-  encode_node(header, buf);
-  if (!write_all(fd_.get(), buf, BTNODESIZE, 0)) FATAL();
-  if (file_layer().close(fd_.release()) != 0) FATAL();
-}
-
-NodePtr write_block(BTREE bt, const std::string& temp, FKEY self, FKEY parent,
-                    const std::vector<BlockEntry>& entries, std::size_t first, std::size_t last,
-                    int oldfd) {
-  auto hdr = std::make_shared<index_s>();
-  hdr->i_self = self;
-  hdr->i_type = BTBLOCKTYPE;
-  hdr->i_parent = parent;
-  hdr->i_nkeys = static_cast<std::int16_t>(last - first);
-  BlockWriter out(bt, temp);
-  std::int64_t off = 0;
-  // Old records that lie back to back are copied in one piece.
-  std::int64_t run_start = -1, run_len = 0;
-  for (std::size_t i = first; i < last; i++) {
-    const BlockEntry& e = entries[i];
-    std::size_t j = i - first;
-    hdr->i_rkeys[j] = e.key;
-    if (off > INT32_MAX) FATAL();
-    hdr->i_offs[j] = static_cast<std::int32_t>(off);
-    hdr->i_lens[j] = e.len;
-    off += e.len;
-    if (!e.mem && run_start >= 0 && run_start + run_len == e.oldoff) {
-      run_len += e.len;
-      continue;
-    }
-    out.copy(oldfd, BTNODESIZE + run_start, run_len);
-    run_start = -1;
-    run_len = 0;
-    if (e.mem)
-      out.append(std::string_view(e.mem, static_cast<std::size_t>(e.len)));
-    else
-      run_start = e.oldoff, run_len = e.len;
-  }
-  out.copy(oldfd, BTNODESIZE + run_start, run_len);
-  if (off > INT32_MAX) FATAL();
-  out.finish(*hdr);
-  return hdr;
+void keep_spare(BTREE bt, const std::string& name, std::int64_t size, int fd) {
+  // The size on disk counts (a damaged block may be longer than its header).
+  struct stat st;
+  if (fd >= 0 && file_layer().fstat(fd, &st) == 0) size = st.st_size;
+  auto& spares = bt->b_spares;
+  spares.push_back({name, size, fd});
+  if (spares.size() <= MAXSPARES) return;
+  // The longest spare is the one least often short enough to reuse.
+  auto longest = spares.begin();
+  for (auto it = spares.begin(); it != spares.end(); ++it)
+    if (it->size > longest->size) longest = it;
+  if (longest->fd >= 0) file_layer().close(longest->fd);
+  file_layer().unlink(bpath(bt, longest->name));
+  spares.erase(longest);
 }

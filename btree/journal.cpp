@@ -3,7 +3,7 @@
 //
 // Every file of a change is first written in full under a temporary name
 // in the database directory ("tmp1", "tmp2", ...). A change of one file is
-// then one rename. A change of more files writes the journal
+// then one atomic exchange of the two names (or a rename). A change of more files writes the journal
 //
 //   kinloom journal 1
 //   rename tmp1 ab/aa
@@ -18,6 +18,7 @@
 // gone, before anything else touches the database.
 #include <fcntl.h>
 
+#include <cerrno>
 #include <cstdlib>
 
 #include "btree/btree_impl.h"
@@ -39,12 +40,13 @@ std::string format_journal(const Journal& j) {
   return s;
 }
 
-bool is_temp_name(std::string_view s) {
-  if (s.size() < 4 || s.substr(0, 3) != "tmp") return false;
-  for (char c : s.substr(3))
+bool numbered(std::string_view s, std::string_view prefix) {
+  if (s.size() <= prefix.size() || s.substr(0, prefix.size()) != prefix) return false;
+  for (char c : s.substr(prefix.size()))
     if (c < '0' || c > '9') return false;
   return true;
 }
+bool is_temp_name(std::string_view s) { return numbered(s, "tmp"); }
 
 bool is_node_path(std::string_view s) {
   if (s.size() != 5 || s[2] != '/') return false;
@@ -127,10 +129,13 @@ bool replay_journal(const std::string& basedir, int keyfd, KEYFILE* kf) {
 }
 
 void remove_stale_temps(const std::string& basedir) {
+  // The files of a committed change are not stale until it is applied.
+  if (path_exists(basedir + "/" + JOURNAL)) return;
   std::vector<std::string> names;
   if (!file_layer().list(basedir, &names)) return;
   for (const std::string& n : names)
-    if (is_temp_name(n) || n == JOURNALTMP) file_layer().unlink(basedir + "/" + n);
+    if (is_temp_name(n) || numbered(n, "spare") || n == JOURNALTMP)
+      file_layer().unlink(basedir + "/" + n);
 }
 
 Txn::Txn(BTREE bt) : bt_(bt), master_(bt->b_master->i_self) {
@@ -185,8 +190,16 @@ void Txn::commit() {
   if (master_changed_) j.master = master_;
 
   if (j.renames.size() == 1 && !j.master) {
-    if (file_layer().rename(bpath(bt_, j.renames[0].first), bpath(bt_, j.renames[0].second)) != 0)
-      FATAL();
+    // One file: swapped with the old one in one step. The old bytes keep
+    // the temporary name, and that file is reused by the next change
+    // (overwriting pages in place is much cheaper than a new file, and a
+    // rename over an existing file makes some file systems write it out).
+    std::string from = bpath(bt_, j.renames[0].first), to = bpath(bt_, j.renames[0].second);
+    exchanged_ = file_layer().exchange(from, to) == 0;
+    if (!exchanged_) {
+      bool unsupported = errno == EINVAL || errno == ENOSYS || errno == EOPNOTSUPP;
+      if (!unsupported || file_layer().rename(from, to) != 0) FATAL();
+    }
   } else if (!j.renames.empty() || j.master) {
     std::string text = format_journal(j);
     std::string tmp = bpath(bt_, JOURNALTMP);

@@ -189,6 +189,7 @@ bool closebtree(BTREE bt) {
   } else if (kf.k_ostat > 0) {
     kf.k_ostat--;
   }
+  if (bt->b_write) remove_stale_temps(bt->b_basedir);
   bool ok = lock.ok() && write_keyfile(kfd, kf);
   if (bt->b_write) file_layer().fsync(kfd);
   if (!ok) bterrno = 2;

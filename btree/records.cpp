@@ -59,19 +59,42 @@ namespace {
 
 // The entries of block hdr with the new record put at lo: replacing the
 // old one when found, inserted before it otherwise.
+// Old records come from olddata (the old block's bytes) when it is given.
 std::vector<BlockEntry> merged_entries(const index_s& hdr, int lo, bool found, const RKEY& key,
-                                       std::string_view record) {
+                                       std::string_view record, const char* olddata) {
   const char* mem = record.data() ? record.data() : "";
   std::vector<BlockEntry> entries;
   entries.reserve(static_cast<std::size_t>(hdr.i_nkeys) + 1);
   for (int i = 0; i < hdr.i_nkeys; i++) {
     if (i == lo) entries.push_back({key, static_cast<std::int32_t>(record.size()), -1, mem});
     if (i == lo && found) continue;
-    entries.push_back({hdr.i_rkeys[i], hdr.i_lens[i], hdr.i_offs[i], nullptr});
+    entries.push_back({hdr.i_rkeys[i], hdr.i_lens[i], hdr.i_offs[i],
+                       olddata ? olddata + hdr.i_offs[i] : nullptr});
   }
   if (lo == hdr.i_nkeys)
     entries.push_back({key, static_cast<std::int32_t>(record.size()), -1, mem});
   return entries;
+}
+
+// Replaces block hdr by one holding entries, as one change: written into
+// a spare file, which is then swapped into place (the old file becoming a
+// spare, with its descriptor).
+void rewrite_block(BTREE bt, Txn& txn, const index_s& hdr, const std::vector<BlockEntry>& entries,
+                   int oldfd) {
+  std::int64_t newsize = BTNODESIZE;
+  for (const BlockEntry& e : entries) newsize += e.len;
+  int tempfd;
+  std::string temp = take_spare(bt, newsize, &tempfd);
+  int newfd = -1;
+  txn.add_block(temp, write_block(bt, temp, hdr.i_self, hdr.i_parent, entries, 0,
+                                  entries.size(), oldfd, &newfd, tempfd));
+  oldfd = detach_fd(bt, hdr.i_self);
+  txn.commit();
+  if (txn.exchanged())
+    keep_spare(bt, temp, BTNODESIZE + hdr.data_size(), oldfd);
+  else if (oldfd >= 0)
+    file_layer().close(oldfd);
+  adopt_fd(bt, hdr.i_self, newfd);
 }
 
 }  // namespace
@@ -86,18 +109,25 @@ bool addrecord(BTREE bt, const RKEY& key, std::string_view record) {
   if (hdr->i_nkeys > MAXBLOCKRECS) FATAL();
   bool found;
   int lo = search_block(*hdr, key, &found);
-  std::vector<BlockEntry> entries = merged_entries(*hdr, lo, found, key, record);
   int oldfd = node_fd(bt, hdr->i_self);
   if (oldfd < 0) FATAL();
+  // A block of common size is read in one piece and written out with its
+  // new record in one gathered write; a huge one is copied in the kernel.
+  std::string olddata;
+  if (hdr->data_size() <= MAXBUFFEREDBLOCK) {
+    olddata.resize(static_cast<std::size_t>(hdr->data_size()));
+    if (!read_all(oldfd, olddata.data(), olddata.size(), BTNODESIZE)) FATAL();
+  }
+  std::vector<BlockEntry> entries =
+      merged_entries(*hdr, lo, found, key, record,
+                     hdr->data_size() <= MAXBUFFEREDBLOCK ? olddata.data() : nullptr);
 
   Txn txn(bt);
-  std::string left = txn.temp_name();
   if (entries.size() <= MAXBLOCKRECS) {
-    txn.add_block(left, write_block(bt, left, hdr->i_self, hdr->i_parent, entries, 0,
-                                    entries.size(), oldfd));
-    txn.commit();
+    rewrite_block(bt, txn, *hdr, entries, oldfd);
     return true;
   }
+  std::string left = txn.temp_name();
   // A 255th record: the left half keeps 127 records, a new block on the
   // right takes 128, and its first key goes up into the parent.
   const std::size_t half = MAXBLOCKRECS / 2;

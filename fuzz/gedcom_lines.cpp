@@ -2,6 +2,7 @@
 // file image (record by record, and whole), and as record text. Every tree
 // is measured, written back, copied, read again from its own text and
 // freed; a tree whose text does not read back the same is a fault.
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -9,6 +10,7 @@
 #include <string>
 
 #include "gedlib/node.h"
+#include "gedlib/translat.h"
 #include "support/user_port.h"
 
 namespace {
@@ -24,31 +26,51 @@ std::FILE* sink() {
   return fp;
 }
 
+// A table that lengthens, shortens and removes text (never making a line
+// end, which no record value may hold).
+TRANTABLE table() {
+  static auto tt = create_trantable({"a", "bc", "@", "0"}, {"AAAA", "", "@@", " 1"});
+  return tt.get();
+}
+
+std::size_t longest_line(const std::string& text) {
+  std::size_t longest = 0, start = 0;
+  for (std::size_t nl; (nl = text.find('\n', start)) != std::string::npos; start = nl + 1)
+    longest = std::max(longest, nl - start);
+  return longest;
+}
+
 void check_tree(NODE tree) {
   std::string text = node_to_string(tree);
   if (text.size() != tree_strlen(0, tree)) std::abort();
   write_nodes(0, sink(), nullptr, tree, true, true, true);
+  write_nodes(0, sink(), table(), tree, false, true, true);
   NODE copy = copy_nodes(tree, true, true);
   if (node_to_string(copy) != text) std::abort();
   free_nodes(copy);
-  NODE back = string_to_node(text);
-  if (!back || node_to_string(back) != text) std::abort();
-  free_nodes(back);
+  // A line written with the blank that its source left out after the
+  // level may be one character beyond the limit of a line, and then the
+  // text rightly does not read back.
+  if (longest_line(text) <= MAXGEDLINE) {
+    NODE back = string_to_node(text);
+    if (!back || node_to_string(back) != text) std::abort();
+    free_nodes(back);
+  }
   tlineno = 0;
   traverse_nodes(tree, [](NODE n) { return !n->n_tag.empty(); });
 }
 
-void read_file_image(const std::uint8_t* data, std::size_t size, bool list) {
+void read_file_image(const std::uint8_t* data, std::size_t size, bool list, TRANTABLE tt) {
   if (size == 0) return;
   std::FILE* fp = fmemopen(const_cast<std::uint8_t*>(data), size, "r");
   if (!fp) return;
   const char* msg;
   bool eof = false;
-  NODE tree = first_fp_to_node(fp, list, nullptr, &msg, &eof);
+  NODE tree = first_fp_to_node(fp, list, tt, &msg, &eof);
   for (int guard = 0; tree && guard < 100000; ++guard) {
     check_tree(tree);
     free_nodes(tree);
-    tree = next_fp_to_node(fp, list, nullptr, &msg, &eof);
+    tree = next_fp_to_node(fp, list, tt, &msg, &eof);
   }
   free_nodes(tree);
   std::fclose(fp);
@@ -76,8 +98,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   static QuietPort port;
   set_user_port(&port);
   read_lines(data, size);
-  read_file_image(data, size, false);
-  read_file_image(data, size, true);
+  read_file_image(data, size, false, nullptr);
+  read_file_image(data, size, true, nullptr);
+  read_file_image(data, size, false, table());
   NODE tree = string_to_node(std::string(reinterpret_cast<const char*>(data), size));
   if (tree) check_tree(tree);
   free_nodes(tree);

@@ -2,6 +2,7 @@
 #include "gedlib/cache.h"
 
 #include "btree/btree.h"
+#include "gedlib/xref.h"
 #include "support/fatal.h"
 #include "support/messages.h"
 #include "support/user_port.h"
@@ -53,6 +54,9 @@ void put_direct(CACHE cache, CACHEEL cel, NODE node) {
 // The record under key as a tree; a missing record or one that does not
 // parse is fatal.
 NODE read_record(std::string_view key) {
+  // A longer key names no record (the store would find the record of its
+  // first 8 characters).
+  if (key.size() > MAXKEYLEN) FATAL();
   std::string text = retrieve_record(key);
   if (text.empty()) FATAL();
   NODE node = string_to_node(std::move(text));

@@ -5,15 +5,18 @@
 #include <cstring>
 
 #include "gedlib/name_pieces.h"
+#include "gedlib/translat.h"
 #include "support/strings.h"
 
 namespace {
 
 constexpr std::string_view no_surname = "____";
 
-bool white(char c) { return iswhite(static_cast<unsigned char>(c)); }
-bool letter(char c) { return isletter(static_cast<unsigned char>(c)); }
-char up(char c) { return static_cast<char>(kl_toupper(static_cast<unsigned char>(c))); }
+// The character classes of support/strings.h, inline here because name
+// searches and name sorting test every character of many names.
+inline bool white(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
+inline bool letter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+inline char up(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
 
 // The Soundex digit of an upper-cased character, 0 for none.
 char soundex_digit(char c) {
@@ -58,12 +61,6 @@ std::string join_parts(const std::vector<std::string>& parts, const std::vector<
     out += parts[i];
   }
   return out;
-}
-
-// The text with only its first max - 1 bytes kept, as if written into a
-// buffer of max bytes; tt is applied once translation tables are linked in.
-std::string translated(const trantable* /*tt*/, std::string_view text, std::size_t max) {
-  return std::string(text.substr(0, max - 1));
 }
 
 }  // namespace
@@ -262,7 +259,7 @@ std::string trim_name(std::string_view name, int len) {
 std::optional<std::string> manip_name(std::string_view name, const trantable* tt, bool caps,
                                       bool reg, int len) {
   if (name.empty()) return std::nullopt;
-  std::string s = translated(tt, name, MAXLINELEN + 1);
+  std::string s = translate_string(tt, name, MAXLINELEN + 1);
   if (caps) s = upsurname(s);
   // The surname-first form is one character longer (", " for two slashes).
   s = trim_name(s, reg ? len : (len == INT_MIN ? len : len - 1));
@@ -273,6 +270,7 @@ std::optional<std::string> manip_name(std::string_view name, const trantable* tt
 }
 
 int namecmp(std::string_view name1, std::string_view name2) {
+  if (name1 == name2) return 0;  // common among search results
   if (int r = surname_view(name1).compare(surname_view(name2))) return r;
   if (int r = getfinitial(name1) - getfinitial(name2)) return r;
   GivenPieces g1(name1), g2(name2);

@@ -51,10 +51,10 @@ std::vector<std::string> name_parts(std::string_view name);
 // shortest form reached when nothing fits.
 std::string trim_name(std::string_view name, int len);
 
-struct trantable;  // a character translation table; null for none
+struct trantable;  // a character translation table (gedlib/translat.h)
 
-// The display form of a name: translated through tt (only the first 512
-// characters are kept), surname upper-cased when caps, given names first
+// The display form of a name: translated through tt (null for none; only
+// the first 512 characters of the translation are kept), surname upper-cased when caps, given names first
 // when reg and "surname, givens" otherwise, at most len characters.
 // nullopt for an empty name.
 std::optional<std::string> manip_name(std::string_view name, const trantable* tt, bool caps,

@@ -96,3 +96,17 @@ bool NameRecord::remove(const RKEY& key, std::string_view text) {
   texts_.erase(texts_.begin() + i);
   return true;
 }
+
+void NameRecord::file(const RKEY& rkey, std::string_view key, std::string_view text) {
+  RKEY entry = str2rkey(key);
+  load(rkey);
+  if (add(entry, text)) store();
+}
+
+bool NameRecord::unfile(const RKEY& rkey, std::string_view key, std::string_view text) {
+  RKEY entry = str2rkey(key);
+  load(rkey);
+  if (!remove(entry, text)) return false;
+  store();
+  return true;
+}

@@ -51,6 +51,13 @@ class NameRecord {
   // there is none.
   bool remove(const RKEY& key, std::string_view text);
 
+  // Loads the record under rkey and files (key, text) in it, storing it
+  // when the entry is new; key is a record key as text ("I12").
+  void file(const RKEY& rkey, std::string_view key, std::string_view text);
+  // Loads the record under rkey and removes (key, text) from it, storing
+  // what remains; false, storing nothing, when there is no such entry.
+  bool unfile(const RKEY& rkey, std::string_view key, std::string_view text);
+
  private:
   RKEY rkey_{};
   std::string raw_;                      // the record as fetched

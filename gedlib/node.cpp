@@ -2,11 +2,11 @@
 // tree utilities.
 #include "gedlib/node.h"
 
-#include <cstring>
 #include <new>
 #include <vector>
 
 #include "gedlib/node_walk.h"
+#include "gedlib/translat.h"
 #include "support/fatal.h"
 
 // Sanitizer builds give every node its own allocation, so that a node used
@@ -233,9 +233,5 @@ std::string rmvat(std::string_view str) {
 
 void translate_line(TRANTABLE tt, const char* in, char* out, int max) {
   if (max <= 0) return;
-  (void)tt;  // no table can exist until the translation tables are built
-  std::size_t n = std::strlen(in);
-  if (n > static_cast<std::size_t>(max - 1)) n = static_cast<std::size_t>(max - 1);
-  std::memcpy(out, in, n);
-  out[n] = '\0';
+  translate_string(tt, in, out, static_cast<std::size_t>(max));
 }

@@ -25,8 +25,8 @@ using NODE = ntag*;
 // builders and writers, storing, the tree utilities) is declared with its
 // implementation below this line.
 
-// A character translation table, defined with the translation tables. A
-// null table means no translation.
+// A character translation table (gedlib/translat.h). A null table means
+// no translation.
 struct trantable;
 using TRANTABLE = trantable*;
 
@@ -105,10 +105,11 @@ extern int tlineno;
 // at the very start of the file is skipped.
 //
 // The reader reads fp ahead through a large buffer of its own. It forgets
-// that buffer when it is given another file and in first_fp_to_node; a
-// caller that moves the position of the same file by other means (fseek,
-// rewind) while buffered input remains must call reset_file_reader first.
-// Rewinding a file that was read to its end needs nothing more.
+// that buffer when it is given another file (also one opened at the
+// address of a closed one) and in first_fp_to_node; a caller that moves
+// the position of the same file by other means (fseek, rewind) while
+// read-ahead input remains must call reset_file_reader first. Rewinding a
+// file that was read to its end needs nothing more.
 int file_to_line(std::FILE* fp, TRANTABLE tt, int* plev, char** pxref, char** ptag,
                  char** pval, const char** pmsg);
 void reset_file_reader();

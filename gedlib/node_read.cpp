@@ -1,6 +1,7 @@
 // Reading GEDCOM: the line grammar, the file and string line readers, and
 // the builders of trees from files and from record text.
-#include <climits>
+#include <stdio_ext.h>
+
 #include <cstring>
 #include <string>
 #include <vector>
@@ -40,7 +41,12 @@ class FileReader {
     pos_ = end_ = 0;
     check_bom_ = true;
   }
-  std::FILE* file() const { return fp_; }
+  // True when what was read ahead cannot belong to fp: another file, or a
+  // file opened since at the same address (it has no stdio buffer yet,
+  // while the file read ahead had one from the first read).
+  bool stale(std::FILE* fp) const {
+    return fp != fp_ || (pos_ < end_ && __fbufsize(fp) == 0);
+  }
 
   // The next physical line of the file into line (at most LINEBUFLEN - 1
   // characters kept, the rest of a longer line skipped and *toolong set).
@@ -233,7 +239,7 @@ void reset_file_reader() { reader.reset(nullptr); }
 int file_to_line(std::FILE* fp, TRANTABLE tt, int* plev, char** pxref, char** ptag,
                  char** pval, const char** pmsg) {
   *pmsg = nullptr;
-  if (fp != reader.file()) reader.reset(fp);
+  if (reader.stale(fp)) reader.reset(fp);
   for (;;) {
     bool toolong = false;
     if (!reader.next_line(linebuf, &toolong)) return -1;

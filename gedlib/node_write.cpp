@@ -7,6 +7,7 @@
 #include "btree/btree.h"
 #include "gedlib/node.h"
 #include "gedlib/node_walk.h"
+#include "gedlib/xref.h"
 #include "support/fatal.h"
 
 namespace {
@@ -114,8 +115,9 @@ void node_to_dbase(NODE node, std::string_view tag) {
   ASSERT(node);
   if (!tag.empty() && node->n_tag != tag) FATAL();
   std::string key = rmvat(node->n_xref);
-  // A record without a key could be stored where nothing would find it.
-  ASSERT(!key.empty());
+  // A record without a key could be stored where nothing would find it,
+  // and one with a longer key than the store keeps over another record.
+  ASSERT(!key.empty() && key.size() <= MAXKEYLEN);
   std::string text = node_to_string(node);
   if (!store_record(key, text)) FATAL();
 }

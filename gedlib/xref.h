@@ -11,10 +11,12 @@
 // bytes beyond the arrays may remain from a longer earlier state.
 #pragma once
 
+#include <cstddef>
 #include <string>
 
-// The largest number a key may have: a record key has 8 characters, one of
-// them the kind letter.
+// A record key has at most 8 characters (the record store's keys); the
+// largest number a key may have is the one that fits after its kind letter.
+inline constexpr std::size_t MAXKEYLEN = 8;
 inline constexpr int MAXKEYNUM = 9999999;
 
 // Creates (or truncates) "xrefs" in the directory of BTR with the content

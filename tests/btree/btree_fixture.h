@@ -12,6 +12,16 @@
 #include "btree/btree_impl.h"
 #include "common/scratch_dir.h"
 #include "support/strings.h"
+#include "support/user_port.h"
+
+// A user port whose standard-output text goes to stderr, where death
+// tests look.
+struct StderrPort : StdioPort {
+  void stdout_text(std::string_view text) override {
+    std::fwrite(text.data(), 1, text.size(), stderr);
+  }
+};
+inline StderrPort stderr_port;
 
 // A record of some length whose bytes depend on its key and a version.
 inline std::string record_for(const std::string& key, int len, int version = 0) {

@@ -83,3 +83,51 @@ TEST_F(BtreeTest, TheTwoHundredFiftyFifthKeySplitsTheBlock) {
   EXPECT_EQ(get(seq_key(200)), record_for(seq_key(200), 10));
   expect_sound();
 }
+
+TEST_F(BtreeTest, FilesInAndOut) {
+  write_file(dir_ / "in", std::string("0 SOUR\n\0x", 9));
+  EXPECT_TRUE(addfile(bt, str2rkey("S1"), dir_ / "in"));
+  EXPECT_TRUE(getfile(bt, str2rkey("S1"), dir_ / "out"));
+  EXPECT_EQ(read_file(dir_ / "out"), std::string("0 SOUR\n\0x", 9));
+  write_file(dir_ / "empty", "");
+  EXPECT_TRUE(addfile(bt, str2rkey("S2"), dir_ / "empty"));
+  EXPECT_TRUE(isrecord(bt, str2rkey("S2")));
+  EXPECT_FALSE(getfile(bt, str2rkey("S2"), dir_ / "out2"));  // an empty record is no file
+  EXPECT_FALSE(addfile(bt, str2rkey("S3"), dir_ / "missing"));
+  EXPECT_FALSE(getfile(bt, str2rkey("S1"), dir_ / "no/such/dir/out"));
+}
+
+TEST_F(BtreeTest, TheSessionDatabase) {
+  BTR = bt;
+  EXPECT_TRUE(store_record("VUOPT", "A=1\n"));
+  EXPECT_EQ(retrieve_record("VUOPT"), "A=1\n");
+  EXPECT_EQ(retrieve_record("VPLAC"), "");
+  write_file(dir_ / "f", "text");
+  EXPECT_TRUE(store_file("X1", dir_ / "f"));
+  EXPECT_TRUE(retrieve_file("X1", dir_ / "g"));
+  EXPECT_EQ(read_file(dir_ / "g"), "text");
+  BTR = nullptr;
+}
+
+TEST(Journal, AReaderFinishesACommitLeftBehind) {
+  // A commit cut short after its journal was written: a right block not
+  // yet in place and a master not yet changed.
+  ScratchDir dir;
+  std::string db = dir / "db";
+  BTREE bt = openbtree(db, true, true);
+  for (int i = 0; i < 254; i++) addrecord(bt, str2rkey(seq_key(i)), "r");
+  closebtree(bt);
+  write_file(db + "/journal", "kinloom journal 1\nrename tmp1 ab/aa\nend 1\n");
+  std::string block = read_file(db + "/ab/aa");
+  write_file(db + "/tmp1", block);
+  bt = openbtree(db, false, false);
+  ASSERT_NE(bt, nullptr) << bterrno;
+  EXPECT_FALSE(path_exists(db + "/journal"));
+  EXPECT_FALSE(path_exists(db + "/tmp1"));
+  EXPECT_EQ(getrecord(bt, str2rkey(seq_key(9))), "r");
+  closebtree(bt);
+  // A journal that is not one makes the database unusable, not wrong.
+  write_file(db + "/journal", "kinloom journal 1\nrename ../x ab/aa\nend 1\n");
+  EXPECT_EQ(openbtree(db, false, true), nullptr);
+  EXPECT_EQ(bterrno, 2);
+}

@@ -177,6 +177,8 @@ TEST_F(CacheDeathTest, RecordsThatCannotBeUsed) {
   EXPECT_DEATH(key_to_indi("I3"), "illegal level(.|\n)*FATAL: cache.cpp: line [0-9]+");
   EXPECT_DEATH(key_to_indi("I4"), "FATAL: cache.cpp: line [0-9]+");
   EXPECT_DEATH(key_to_indi(""), "FATAL: cache.cpp: line [0-9]+");
+  ASSERT_TRUE(store_record("I1234567", "0 @I1234567@ INDI\n"));
+  EXPECT_DEATH(key_to_indi("I12345678"), "FATAL: cache.cpp: line [0-9]+");
   EXPECT_DEATH(key_to_cacheel(nullptr, "I1", ""), "FATAL: cache.cpp: line [0-9]+");
 }
 

@@ -1,19 +1,12 @@
 #include <gtest/gtest.h>
 
-#include <cstdint>
-#include <cstring>
 #include <string>
 
 #include "gedlib/name_record.h"
-#include "name_test_db.h"
+#include "name_test_util.h"
+#include "scratch_db.h"
 
 namespace {
-
-std::string int_bytes(std::int32_t v) {
-  char b[4];
-  std::memcpy(b, &v, 4);
-  return std::string(b, 4);
-}
 
 TEST(NameRecordDecode, DamagedRecordsAreReadAsFarAsTheyAreSound) {
   struct Case {
@@ -58,7 +51,7 @@ TEST(NameRecordDecode, EncodeRoundTrip) {
 }
 
 TEST(NameRecordStore, LoadsWhatWasStored) {
-  ScratchDatabase db;
+  ScratchDb db;
   RKEY key = str2rkey("  NJS530");
   NameRecord rec;
   EXPECT_FALSE(rec.load(key));

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "gedlib/name.h"
+#include "gedlib/translat.h"
 
 namespace {
 
@@ -129,6 +130,15 @@ TEST(ManipName, Forms) {
     EXPECT_EQ(*r, c.out) << c.name << " " << c.len;
   }
   EXPECT_FALSE(manip_name("", nullptr, true, true, 20).has_value());
+}
+
+TEST(ManipName, TranslatesFirst) {
+  // The table works on the stored form, before the surname is upper-cased.
+  auto tt = create_trantable({"ae"}, {"\xe4"});
+  ASSERT_NE(tt, nullptr);
+  EXPECT_EQ(manip_name("Rae /mae/", tt.get(), true, true, 30).value(), "R\xe4 M\xe4");
+  EXPECT_EQ(manip_name("Rae /mae/", tt.get(), true, false, 30).value(), "M\xe4, R\xe4");
+  EXPECT_EQ(manip_name("Rae /mae/", tt.get(), false, true, 4).value(), "R m\xe4");
 }
 
 TEST(ManipName, KeepsOnlyThe512FirstCharacters) {

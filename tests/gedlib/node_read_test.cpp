@@ -9,6 +9,7 @@
 #include "common/scratch_dir.h"
 #include "common/scripted_port.h"
 #include "gedlib/node.h"
+#include "gedlib/translat.h"
 #include "support/messages.h"
 #include "support/strings.h"
 
@@ -218,6 +219,47 @@ TEST(FileReader, LineEndPairSplitAcrossReadAhead) {
       EXPECT_EQ(r.linenos.back(), lines);
     }
   }
+}
+
+TEST(FileReader, ForgetsAFileClosedHalfRead) {
+  // A second file is often opened at the address of the first one; what
+  // was read ahead from the first must not be taken for its lines.
+  ScratchDir dir;
+  write_file(dir / "a", "0 A\n1 A1\n1 A2\n");
+  write_file(dir / "b", "0 B\n1 B1\n");
+  int lev;
+  char *xref, *tag, *val;
+  const char* msg;
+  for (int round = 0; round < 3; ++round) {
+    std::FILE* a = std::fopen((dir / "a").c_str(), "r");
+    ASSERT_EQ(file_to_line(a, nullptr, &lev, &xref, &tag, &val, &msg), 1);
+    EXPECT_STREQ(tag, "A");
+    std::fclose(a);
+    std::FILE* b = std::fopen((dir / "b").c_str(), "r");
+    ASSERT_EQ(file_to_line(b, nullptr, &lev, &xref, &tag, &val, &msg), 1);
+    EXPECT_STREQ(tag, "B");
+    ASSERT_EQ(file_to_line(b, nullptr, &lev, &xref, &tag, &val, &msg), 1);
+    EXPECT_STREQ(tag, "B1");
+    std::fclose(b);
+  }
+  reset_file_reader();
+}
+
+TEST(FileReader, RewoundAfterItsEnd) {
+  ScratchDir dir;
+  write_file(dir / "a", "\xEF\xBB\xBF" "0 A\n1 B\n");
+  std::FILE* fp = std::fopen((dir / "a").c_str(), "r");
+  int lev;
+  char *xref, *tag, *val;
+  const char* msg;
+  for (int pass = 0; pass < 2; ++pass) {
+    std::string tags;
+    while (file_to_line(fp, nullptr, &lev, &xref, &tag, &val, &msg) > 0) tags += tag;
+    EXPECT_EQ(tags, "AB");
+    std::rewind(fp);
+  }
+  std::fclose(fp);
+  reset_file_reader();
 }
 
 // Whole records from a file ----------------------------------------------
@@ -449,6 +491,37 @@ TEST(StringToNode, BaseLevelLinesBecomeSiblings) {
   ASSERT_TRUE(t);
   EXPECT_EQ(node_to_string(t.get()), "0 A\n1 B\n2 C\n0 D\n1 E\n");
   EXPECT_EQ(t->n_sibling->n_parent, nullptr);
+}
+
+}  // namespace
+
+// Translation ----------------------------------------------------------------
+
+namespace {
+
+TEST(FileReader, TranslatesTheWholeLineWithinTheLineBuffer) {
+  auto tt = create_trantable({"x", "@I"}, {"yy", "@P"});
+  std::string image = "0 @I1@ INDI\n1 NOTE " + std::string(250, 'x') + "\n1 NOTE " +
+                      std::string(252, 'x') + "zz\n\n1 xx\n";
+  std::FILE* fp = fmemopen(image.data(), image.size(), "r");
+  ASSERT_NE(fp, nullptr);
+  reset_file_reader();
+  lineno = 0;
+  int lev;
+  char *xref, *tag, *val;
+  const char* msg;
+  ASSERT_EQ(file_to_line(fp, tt.get(), &lev, &xref, &tag, &val, &msg), 1);
+  EXPECT_STREQ(xref, "@P1@");
+  ASSERT_EQ(file_to_line(fp, tt.get(), &lev, &xref, &tag, &val, &msg), 1);
+  EXPECT_EQ(std::string(val), std::string(500, 'y'));
+  // The translation fills the line buffer's 513 characters: too long.
+  EXPECT_EQ(file_to_line(fp, tt.get(), &lev, &xref, &tag, &val, &msg), 0);
+  EXPECT_STREQ(msg, "Line 3: This line is too long.");
+  ASSERT_EQ(file_to_line(fp, tt.get(), &lev, &xref, &tag, &val, &msg), 1);
+  EXPECT_STREQ(tag, "yyyy");
+  EXPECT_EQ(lineno, 5);
+  std::fclose(fp);
+  reset_file_reader();
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include "common/scratch_dir.h"
 #include "common/scripted_port.h"
 #include "gedlib/node.h"
+#include "gedlib/translat.h"
 #include "tests/gedlib/scratch_db.h"
 
 namespace {
@@ -82,6 +83,19 @@ TEST(Writers, IndentKidsAndSiblings) {
   EXPECT_EQ(written(t->n_child, 1, true, false, true), "1 BIRT\n1 SEX M\n");
   EXPECT_EQ(written(t->n_child->n_child, 2, true, false, false), "  2 DATE 1900\n");
   EXPECT_EQ(written(nullptr, 0, true, true, true), "");
+}
+
+TEST(Writers, TranslateOnlyTheValueWithinItsBound) {
+  auto tt = create_trantable({"a"}, {"bb"});
+  NodePtr t = tree("0 @a1@ aTAG a\n1 NOTE " + std::string(400, 'a') + "\n");
+  ScratchDir dir;
+  std::FILE* fp = std::fopen((dir / "out").c_str(), "w");
+  write_nodes(0, fp, tt.get(), t.get(), false, true, true);
+  std::fclose(fp);
+  std::string value = translate_string(tt.get(), std::string(400, 'a'), 513);
+  EXPECT_GT(value.size(), 500u);
+  EXPECT_LT(value.size(), 513u);
+  EXPECT_EQ(read_file(dir / "out"), "0 @a1@ aTAG bb\n1 NOTE " + value + "\n");
 }
 
 TEST(Writers, LengthAgreesWithTextAndTextReadsBack) {
@@ -264,27 +278,26 @@ TEST(Storing, RecordTextUnderItsKey) {
 
 TEST(StoringDeathTest, Misuse) {
   static StderrPort port;
-  EXPECT_DEATH(
-      {
-        set_user_port(&port);
-        NodePtr t = tree("0 @F1@ FAM\n");
-        indi_to_dbase(t.get());
-      },
-      "FATAL: node_write.cpp: line [0-9]+");
-  EXPECT_DEATH(
-      {
-        set_user_port(&port);
-        fam_to_dbase(nullptr);
-      },
-      "FATAL: node_write.cpp: line [0-9]+");
-  EXPECT_DEATH(
-      {
-        set_user_port(&port);
-        ScratchDb db;
-        NodePtr t = tree("0 FAM\n");
-        fam_to_dbase(t.get());
-      },
-      "FATAL: node_write.cpp: line [0-9]+");
+  struct {
+    const char* text;  // null for no tree
+    void (*store)(NODE);
+  } cases[] = {
+      {"0 @F1@ FAM\n", indi_to_dbase},         // a record of another kind
+      {nullptr, fam_to_dbase},                  // no tree
+      {"0 FAM\n", fam_to_dbase},                // no key
+      {"0 @F12345678@ FAM\n", fam_to_dbase},    // a key longer than the store keeps
+  };
+  for (const auto& c : cases) {
+    EXPECT_DEATH(
+        {
+          set_user_port(&port);
+          ScratchDb db;
+          NodePtr t(c.text ? string_to_node(std::string(c.text)) : nullptr);
+          c.store(t.get());
+        },
+        "FATAL: node_write.cpp: line [0-9]+")
+        << (c.text ? c.text : "no tree");
+  }
 }
 
 }  // namespace

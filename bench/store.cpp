@@ -1,0 +1,174 @@
+// The record store against SQLite: 100,000 records of 100 to 1,000 bytes
+// under person keys (I1..I100000) stored in random order, then every one
+// fetched in another random order. Each side runs in a child process of its
+// own, so that its peak memory (maxrss) is its own.
+//
+//   bench_store [COUNT]
+//
+// Prints the times, Kinloom's time over SQLite's for storing and fetching,
+// and each side's peak memory; also the bulk load of the same records.
+#include <sqlite3.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "btree/btree.h"
+
+namespace {
+
+struct Result {
+  double store = 0, fetch = 0;  // seconds
+  long maxrss_kb = 0;
+  long bad = 0;                 // records that came back wrong
+};
+
+std::string record_for(int i) {
+  std::uint32_t h = 2166136261u ^ static_cast<std::uint32_t>(i);
+  h *= 16777619u;
+  int len = 100 + static_cast<int>(h % 901);
+  std::string s(static_cast<std::size_t>(len), '\0');
+  for (char& c : s) {
+    h = h * 1103515245u + 12345u;
+    c = static_cast<char>(' ' + (h >> 24) % 95);
+  }
+  return s;
+}
+
+std::vector<int> shuffled(int n, unsigned seed) {
+  std::vector<int> v(static_cast<std::size_t>(n));
+  for (int i = 0; i < n; i++) v[static_cast<std::size_t>(i)] = i + 1;
+  std::shuffle(v.begin(), v.end(), std::mt19937(seed));
+  return v;
+}
+
+double seconds_since(std::chrono::steady_clock::time_point t0) {
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+}
+
+// Runs one side in a child process; its figures come back through a pipe.
+Result in_child(const std::function<Result()>& side) {
+  int fds[2];
+  if (pipe(fds) != 0) std::exit(2);
+  pid_t pid = fork();
+  if (pid == 0) {
+    close(fds[0]);
+    Result r = side();
+    rusage ru;
+    getrusage(RUSAGE_SELF, &ru);
+    r.maxrss_kb = ru.ru_maxrss;
+    if (write(fds[1], &r, sizeof r) != static_cast<ssize_t>(sizeof r)) _exit(2);
+    _exit(0);
+  }
+  close(fds[1]);
+  Result r;
+  if (read(fds[0], &r, sizeof r) != static_cast<ssize_t>(sizeof r)) {
+    std::fprintf(stderr, "a benchmark child failed\n");
+    std::exit(2);
+  }
+  close(fds[0]);
+  int status;
+  waitpid(pid, &status, 0);
+  return r;
+}
+
+Result kinloom_side(const std::string& dir, int n, bool bulk) {
+  Result r;
+  BTREE bt = openbtree(dir, true, true);
+  if (!bt) std::exit(3);
+  auto t0 = std::chrono::steady_clock::now();
+  if (bulk) beginbulk(bt);
+  for (int i : shuffled(n, 1)) addrecord(bt, str2rkey("I" + std::to_string(i)), record_for(i));
+  if (bulk) endbulk(bt);
+  syncbtree(bt);
+  r.store = seconds_since(t0);
+  t0 = std::chrono::steady_clock::now();
+  for (int i : shuffled(n, 2))
+    if (getrecord(bt, str2rkey("I" + std::to_string(i))) != record_for(i)) r.bad++;
+  r.fetch = seconds_since(t0);
+  std::string why;
+  if (!checkbtree(bt, &why)) {
+    std::fprintf(stderr, "store check failed: %s\n", why.c_str());
+    r.bad++;
+  }
+  closebtree(bt);
+  return r;
+}
+
+Result sqlite_side(const std::string& dir, int n) {
+  Result r;
+  sqlite3* db = nullptr;
+  std::filesystem::create_directories(dir);
+  if (sqlite3_open((dir + "/records.db").c_str(), &db) != SQLITE_OK) std::exit(4);
+  sqlite3_exec(db, "PRAGMA journal_mode=WAL; PRAGMA synchronous=OFF;"
+               "CREATE TABLE records (key TEXT PRIMARY KEY, value BLOB)", nullptr, nullptr, nullptr);
+  sqlite3_stmt* put = nullptr;
+  sqlite3_stmt* get = nullptr;
+  sqlite3_prepare_v2(db, "INSERT OR REPLACE INTO records VALUES (?1, ?2)", -1, &put, nullptr);
+  sqlite3_prepare_v2(db, "SELECT value FROM records WHERE key = ?1", -1, &get, nullptr);
+  auto t0 = std::chrono::steady_clock::now();
+  for (int i : shuffled(n, 1)) {
+    std::string key = "I" + std::to_string(i), rec = record_for(i);
+    sqlite3_bind_text(put, 1, key.data(), static_cast<int>(key.size()), SQLITE_TRANSIENT);
+    sqlite3_bind_blob(put, 2, rec.data(), static_cast<int>(rec.size()), SQLITE_TRANSIENT);
+    if (sqlite3_step(put) != SQLITE_DONE) std::exit(5);
+    sqlite3_reset(put);
+  }
+  r.store = seconds_since(t0);
+  t0 = std::chrono::steady_clock::now();
+  for (int i : shuffled(n, 2)) {
+    std::string key = "I" + std::to_string(i);
+    sqlite3_bind_text(get, 1, key.data(), static_cast<int>(key.size()), SQLITE_TRANSIENT);
+    if (sqlite3_step(get) != SQLITE_ROW) {
+      r.bad++;
+    } else {
+      std::string got(static_cast<const char*>(sqlite3_column_blob(get, 0)),
+                      static_cast<std::size_t>(sqlite3_column_bytes(get, 0)));
+      if (got != record_for(i)) r.bad++;
+    }
+    sqlite3_reset(get);
+  }
+  r.fetch = seconds_since(t0);
+  sqlite3_finalize(put);
+  sqlite3_finalize(get);
+  sqlite3_close(db);
+  return r;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  int n = argc > 1 ? std::atoi(argv[1]) : 100000;
+  const char* tmpdir = getenv("TMPDIR");
+  std::string base = std::string(tmpdir && *tmpdir ? tmpdir : "/tmp") + "/klbench.XXXXXX";
+  if (!mkdtemp(base.data())) return 1;
+
+  Result sq = in_child([&] { return sqlite_side(base + "/sqlite", n); });
+  Result kl = in_child([&] { return kinloom_side(base + "/kinloom", n, false); });
+  Result bk = in_child([&] { return kinloom_side(base + "/bulk", n, true); });
+  std::filesystem::remove_all(base);
+
+  std::printf("%d records of 100 to 1000 bytes, random order\n", n);
+  std::printf("%-22s %10s %10s %12s\n", "", "store s", "fetch s", "peak MB");
+  auto row = [](const char* name, const Result& r) {
+    std::printf("%-22s %10.3f %10.3f %12.1f%s\n", name, r.store, r.fetch, r.maxrss_kb / 1024.0,
+                r.bad ? "  (WRONG RECORDS)" : "");
+  };
+  row("SQLite (WAL, sync off)", sq);
+  row("Kinloom one by one", kl);
+  row("Kinloom bulk", bk);
+  std::printf("store ratio Kinloom/SQLite: %.2f (target at most 2.0)\n", kl.store / sq.store);
+  std::printf("fetch ratio Kinloom/SQLite: %.2f (target at most 2.0)\n", kl.fetch / sq.fetch);
+  std::printf("bulk store over one by one: %.3f\n", bk.store / kl.store);
+  return kl.bad || bk.bad || sq.bad ? 1 : 0;
+}

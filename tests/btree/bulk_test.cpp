@@ -1,0 +1,80 @@
+// Bulk loading gives the same records as storing one by one, in a sound
+// tree, and pending records are seen before they are flushed.
+#include <random>
+
+#include "templates.h"
+
+namespace {
+
+std::map<std::string, std::string> random_batch(unsigned seed, int n, int keyspace) {
+  std::mt19937 rng(seed);
+  std::map<std::string, std::string> out;
+  for (int i = 0; i < n; i++) {
+    std::string key = "I" + std::to_string(rng() % static_cast<unsigned>(keyspace));
+    out[key] = record_for(key, static_cast<int>(rng() % 400), static_cast<int>(seed));
+  }
+  return out;
+}
+
+}  // namespace
+
+TEST_F(BtreeTest, BulkMatchesOneByOne) {
+  auto first = random_batch(1, 3000, 100000);
+  auto second = random_batch(2, 30000, 60000);  // replaces some of the first
+  // One by one in another database.
+  ScratchDir other;
+  BTREE ref = openbtree(other / "db", true, true);
+  for (auto* batch : {&first, &second})
+    for (auto& [k, v] : *batch) ASSERT_TRUE(addrecord(ref, str2rkey(k), v));
+
+  for (auto& [k, v] : first) add(k, v);
+  beginbulk(bt, 1 << 20);  // a small budget: several flushes
+  EXPECT_TRUE(inbulk(bt));
+  for (auto& [k, v] : second) add(k, v);
+  ASSERT_TRUE(endbulk(bt));
+  EXPECT_FALSE(inbulk(bt));
+  expect_sound();
+  std::string why;
+  EXPECT_TRUE(checkbtree(ref, &why)) << why;
+  EXPECT_EQ(all_records(bt), all_records(ref));
+  closebtree(ref);
+  reopen();
+  for (auto& [k, v] : second) ASSERT_EQ(get(k), v);
+}
+
+TEST_F(BtreeTest, BulkRecordsAreSeenBeforeTheFlush) {
+  add("I1", "old");
+  beginbulk(bt);
+  add("I1", "new");
+  add("I2", "");
+  add("I3", "three");
+  EXPECT_EQ(get("I1"), "new");
+  EXPECT_TRUE(isrecord(bt, str2rkey("I2")));
+  EXPECT_EQ(get("I2"), "");
+  EXPECT_EQ(get("I3"), "three");
+  EXPECT_FALSE(isrecord(bt, str2rkey("I4")));
+  ASSERT_TRUE(flushbulk(bt));
+  EXPECT_TRUE(inbulk(bt));
+  EXPECT_EQ(get("I1"), "new");
+  EXPECT_TRUE(isrecord(bt, str2rkey("I2")));
+  expect_sound();
+  // Closing flushes what is pending.
+  add("I5", "five");
+  reopen();
+  EXPECT_EQ(get("I5"), "five");
+  EXPECT_EQ(get("I3"), "three");
+}
+
+TEST_F(BtreeTest, OneHugeFlushBuildsEveryLevel) {
+  beginbulk(bt);
+  for (int i = 0; i < 120000; i++) add(seq_key(i), "r");
+  ASSERT_TRUE(endbulk(bt));
+  expect_sound();
+  EXPECT_EQ(all_records(bt).size(), 120000u);
+  EXPECT_EQ(get(seq_key(777)), "r");
+  // The tree goes on growing one record at a time.
+  for (int i = 0; i < 300; i++) add(seq_key(i), "again");
+  add("Z", "z");
+  EXPECT_EQ(get("Z"), "z");
+  expect_sound();
+}
