@@ -33,9 +33,10 @@ constexpr std::size_t PENDING_OVERHEAD = 96;
 constexpr int PROGRESS_RECORDS = 4096;
 
 // A record the loading pass drops (node_to_node refuses a person without a
-// NAME line and a family without HUSB, WIFE and CHIL lines): links to it
-// are taken out of the records stored, so that none leads to a key without
-// a record.
+// NAME line and a family without HUSB, WIFE and CHIL lines): the family
+// links to it are taken out of the records stored, so that none leads to a
+// key without a record. Other pointers to it (in notes, say) still get a
+// key of their own, which no other record will ever have.
 bool dropped(const ELMNT& e) {
   return (e.type == KIND_INDI && !e.named) || (e.type == KIND_FAM && !e.linked);
 }
@@ -104,7 +105,7 @@ void restore_record(NODE node, int type, RowCounter& counter, std::size_t* pendi
     int e = pointed_element(n->n_val);
     // A label the validation pass did not register (a pointer-like value
     // of a NAME or SEX line, of a level-0 line) keeps its value.
-    if (e >= 0 && !dropped(elements[e])) n->n_val = translate_key(elements.label(e));
+    if (e >= 0) n->n_val = translate_key(elements.label(e));
     return true;
   });
   std::string bare = rmvat(key);

@@ -8,11 +8,12 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <string>
 #include <string_view>
-#include <unordered_set>
+#include <vector>
 
 #include "btree/layout.h"
 #include "gedlib/name_record.h"
@@ -34,18 +35,19 @@ class IndexBatch {
   std::size_t bytes() const { return bytes_; }
 
  private:
-  struct Record {
-    NameRecord rec;
-    // The pairs the record held when it was read ("key\ttext"), when it
-    // held any; pairs filed by the batch are new but for repeats within
-    // one record key, which are always filed together.
-    std::unordered_set<std::string> old;
-    RKEY last_key{};      // the record key filed last
-    int last_start = 0;   // its first entry
-  };
   void file(const RKEY& ikey, std::string_view key, std::string_view text);
+  // The hash of an entry of an index record.
+  std::uint64_t entry_hash(const RKEY& ikey, const RKEY& key, std::string_view text);
+  // Notes an entry's hash; false when the hash was noted before (the
+  // entry may be there: the caller looks).
+  bool note_hash(std::uint64_t h);
 
-  std::map<RKEY, std::unique_ptr<Record>> records_;
+  std::map<RKEY, std::unique_ptr<NameRecord>> records_;
+  // The hashes of every entry of the records touched: an open-addressing
+  // set, at most half full (0 marks an empty slot).
+  std::vector<std::uint64_t> hashes_;
+  std::size_t nhashes_ = 0;
+  std::string scratch_;
   std::size_t bytes_ = 0;
 };
 
