@@ -129,6 +129,10 @@ void beginbulk(BTREE btree, std::size_t budget = BULKBUDGET);
 bool flushbulk(BTREE btree);
 bool endbulk(BTREE btree);
 bool inbulk(BTREE btree);
+// Leaves bulk mode forgetting the records not yet flushed, so that an
+// operation stopped part way (a fatal stop, a caught signal) leaves the
+// database as its last flush left it.
+void dropbulk(BTREE btree);
 
 // Checks every invariant of the database on disk: node types and counts,
 // separators strictly increasing, each key within its separators' range,

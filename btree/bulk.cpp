@@ -122,3 +122,5 @@ const std::string* bulk_find(BTREE bt, const RKEY& key) {
   auto it = bt->b_bulk->pending.find(key);
   return it == bt->b_bulk->pending.end() ? nullptr : &it->second;
 }
+
+void dropbulk(BTREE bt) { bt->b_bulk.reset(); }

@@ -3,30 +3,22 @@
 #include <utility>
 #include <vector>
 
+#include "gedlib/ask.h"
 #include "gedlib/browse_lists.h"
 #include "gedlib/cache.h"
+#include "gedlib/choose.h"
 #include "gedlib/nav.h"
 #include "gedlib/translat.h"
 #include "support/fatal.h"
 #include "support/messages.h"
 #include "support/session.h"
 #include "support/user_port.h"
-#include "ui/browse_pick.h"
 #include "ui/display.h"
 #include "ui/screens.h"
 
 BrowseEdits browse_edits;
 
 namespace {
-
-using pick::ask_for_fam;
-using pick::ask_for_indi;
-using pick::ask_for_indiseq;
-using pick::choose_child;
-using pick::choose_family;
-using pick::choose_father;
-using pick::choose_mother;
-using pick::choose_spouse;
 
 // Returned by a command that keeps its screen.
 constexpr int STAY = 0;
@@ -43,7 +35,7 @@ void take(std::string& key, NODE node) {
 // STAY when nothing was identified; one person becomes the current person
 // (BR_PERSON); several, or a list without persons, go to the list screen.
 int browse_to_persons(BrowseState& st) {
-  int rc = pick::ASK_NONE;
+  int rc = ASK_NONE;
   IndiseqPtr seq = ask_for_indiseq(idplst, &rc);
   if (!seq) return STAY;
   if (seq->is_size() == 1) {
@@ -525,7 +517,7 @@ int browse_list(BrowseState& st) {
         st.indi2 = current;
         return leave_list(st, BR_TANDEM, false);
       case 'b': {
-        int rc = pick::ASK_NONE;
+        int rc = ASK_NONE;
         IndiseqPtr found = ask_for_indiseq(idplst, &rc);
         if (!found || found->is_size() == 0) break;
         if (found->is_size() == 1) {
@@ -538,7 +530,7 @@ int browse_list(BrowseState& st) {
         break;
       }
       case 'a': {
-        int rc = pick::ASK_NONE;
+        int rc = ASK_NONE;
         IndiseqPtr more = ask_for_indiseq(lstpad, &rc);
         if (!more || more->is_size() == 0) {
           message(lstnad);
@@ -572,7 +564,7 @@ void browse(NODE indi1) {
   if (indi1) {
     st.indi1 = key_of(indi1);
   } else {
-    int rc = pick::ASK_NONE;
+    int rc = ASK_NONE;
     IndiseqPtr seq = ask_for_indiseq(idplst, &rc);
     if (!seq || seq->is_size() == 0) return;
     if (seq->is_size() == 1) st.indi1 = (*seq)[0].s_key;

@@ -161,7 +161,7 @@ TEST_F(BrowseScreen, FamilyScreen) {
 TEST_F(BrowseScreen, FamiliesWithoutSpousesOrChildren) {
   ASSERT_TRUE(browse_to("d/doe", person_title));
   ASSERT_TRUE(keys("u", family_title));
-  EXPECT_EQ(contents(1, 8), (Rows{"father: (F5)", "  born:", "  died:", "mother:", "  born:",
+  EXPECT_EQ(contents(1, 8), (Rows{"father: (F4)", "  born:", "  died:", "mother:", "  born:",
                                   "  died:", "married:", "   child: Dan DOE (I9)"}));
   expect_message("f", "This family has no male spouse/parent in the database.", family_title);
   expect_message("m", "This family has no female spouse/parent in the database.", family_title);
@@ -299,7 +299,7 @@ TEST_F(BrowseScreen, TwoFamiliesNeedBothSpouses) {
   ASSERT_TRUE(browse_to("d/doe", person_title));
   ASSERT_TRUE(keys("u", family_title));
   ASSERT_TRUE(second_family("", "Ann/Smith"));
-  EXPECT_EQ(content(1), "father: (F5)");
+  EXPECT_EQ(content(1), "father: (F4)");
   EXPECT_EQ(content(8), "father: John SMITH (I1) (F1)");
   expect_message("f", "Both families must have husbands/fathers.", twofam_title);
   expect_message("m", "Both families must have wives/mothers.", twofam_title);
@@ -314,7 +314,7 @@ TEST_F(BrowseScreen, TwoFamiliesNeedBothSpouses) {
   ASSERT_TRUE(keys("g", family_title));
   ASSERT_TRUE(second_family("pat/roe"));
   ASSERT_TRUE(keys("t", family_title));
-  EXPECT_EQ(content(1), "father: Pat ROE (I10) (F6)");
+  EXPECT_EQ(content(1), "father: Pat ROE (I10) (F5)");
 }
 
 TEST_F(BrowseScreen, BrowseToPersonsFromEveryScreen) {

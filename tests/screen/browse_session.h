@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-#include "common/gedcom_fixture.h"
+#include "common/import_db.h"
 #include "common/scratch_dir.h"
 #include "screen/terminal.h"
 
@@ -37,7 +37,7 @@ class BrowseSession : public testing::Test {
       std::fwrite(ged.data(), 1, ged.size(), fp);
       std::fclose(fp);
     }
-    ASSERT_TRUE(fixture::make_gedcom_db(db, file, {}, &why)) << why;
+    ASSERT_TRUE(fixture::make_db(db, file, &why)) << why;
     std::vector<std::string> argv = {"kinloom"};
     for (auto& o : options) argv.push_back(o);
     argv.push_back(db);

@@ -1,6 +1,6 @@
-// Browsing without a terminal: the list screen's position, the commands
+// Browsing without a terminal: the list screen's position and the commands
 // around the editing operations (with stand-in operations that record
-// what they were given), and the prompts and choosers browsing uses.
+// what they were given).
 #include "ui/browse.h"
 
 #include <gtest/gtest.h>
@@ -14,7 +14,6 @@
 #include "support/messages.h"
 #include "support/session.h"
 #include "tests/ui/family_db.h"
-#include "ui/browse_pick.h"
 #include "ui/display.h"
 
 namespace {
@@ -233,7 +232,7 @@ TEST_F(BrowseOps, RemoveSpouseChoosesAmongHusbandAndWife) {
   EXPECT_EQ(port.lists.back(), (std::vector<std::string>{
                                    "John SMITH, b. 1891, Massachusetts. (I1)",
                                    "Mary JONES, b. 1895. (I2)"}));
-  remove_spouse_from_family(key_to_fam("F5"));  // neither
+  remove_spouse_from_family(key_to_fam("F4"));  // neither
   EXPECT_EQ(port.messages.back(), hasnei);
   EXPECT_EQ(calls.log, (std::vector<std::string>{"remove_spouse I2 F1 nolast"}));
 }
@@ -255,94 +254,6 @@ TEST_F(BrowseOps, KeysWithoutOperationsDoNothing) {
   EXPECT_EQ(remove_spouse_from_family(key_to_fam("F1")), nullptr);
   EXPECT_TRUE(port.messages.empty());
   EXPECT_TRUE(port.prompts.empty());
-}
-
-// ---------------------------------------------------------------------
-// Prompts and choosers
-
-using Keys = std::vector<std::string>;
-Keys keys_of(INDISEQ seq) {
-  Keys out;
-  if (seq)
-    for (const auto& el : seq->is_data) out.push_back(el->s_key);
-  return out;
-}
-
-class Picks : public FamilyDb {
- protected:
-  void SetUp() override {
-    FamilyDb::SetUp();
-    load(smiths_ged);
-    init_browse_lists();
-  }
-  void TearDown() override {
-    init_browse_lists();
-    FamilyDb::TearDown();
-  }
-};
-
-TEST_F(Picks, AnAnswerIsAListThenAKeyOrNameThenAReference) {
-  int rc = -1;
-  port.answers = {"", "John /Smith/", "i2", "SL-1", "nobody here"};
-  EXPECT_EQ(pick::ask_for_indiseq("who?", &rc), nullptr);
-  EXPECT_EQ(rc, pick::ASK_NONE);
-  EXPECT_TRUE(port.messages.empty());
-  EXPECT_EQ(keys_of(pick::ask_for_indiseq("who?", &rc).get()), Keys{"I1"});
-  EXPECT_EQ(rc, pick::ASK_FOUND);
-  EXPECT_EQ(keys_of(pick::ask_for_indiseq("who?", &rc).get()), Keys{"I2"});
-  EXPECT_EQ(keys_of(pick::ask_for_indiseq("who?", &rc).get()), Keys{"I8"});
-  EXPECT_EQ(pick::ask_for_indiseq("who?", &rc), nullptr);
-  EXPECT_EQ(rc, pick::ASK_NOTFOUND);
-  EXPECT_EQ(port.messages.back(), unknam);
-
-  // A named list comes first, even over a person of that name.
-  IndiseqPtr l = create_indiseq();
-  append_indiseq(l.get(), "I3", "", SeqValue(), true);
-  append_indiseq(l.get(), "I4", "", SeqValue(), true);
-  add_browse_list("John /Smith/", std::move(l));
-  port.answers = {"John /Smith/"};
-  EXPECT_EQ(keys_of(pick::ask_for_indiseq("who?", &rc).get()), (Keys{"I3", "I4"}));
-}
-
-TEST_F(Picks, RelativesAreChosenWhenThereAreSeveral) {
-  NODE john = key_to_indi("I1");
-  // Children of both families, chosen from a list.
-  port.answers = {"2"};
-  EXPECT_EQ(pick::choose_child(john, nullptr, nocofp, idcbrs, false), key_to_indi("I6"));
-  EXPECT_EQ(port.prompts.back(), idcbrs);
-  EXPECT_EQ(port.lists.back().size(), 3u);
-  // One father: taken at once.
-  const std::size_t asked = port.prompts.size();
-  EXPECT_EQ(pick::choose_father(john, nullptr, nofath, idhbrs, false), key_to_indi("I7"));
-  EXPECT_EQ(port.prompts.size(), asked);
-  // None: the message.
-  EXPECT_EQ(pick::choose_mother(key_to_indi("I7"), nullptr, nomoth, idwbrs, false), nullptr);
-  EXPECT_EQ(port.messages.back(), nomoth);
-  EXPECT_EQ(pick::choose_child(key_to_indi("I7"), key_to_fam("F1"), nocofp, idcbrs, false),
-            key_to_indi("I1"));
-  EXPECT_EQ(pick::choose_child(key_to_indi("I4"), key_to_fam("F1"), nocofp, idcbrs, false),
-            nullptr);  // the person's children, even with a family given
-  EXPECT_EQ(port.messages.back(), nocofp);
-  // Spouses with their marriages; families as spouse and as child.
-  port.answers = {"1"};
-  EXPECT_EQ(pick::choose_spouse(john, nospse, idsbrs), key_to_indi("I5"));
-  EXPECT_EQ(port.lists.back()[0], "Mary JONES, m. 1920, Salem. (I2) (F1)");
-  port.answers = {"0"};
-  EXPECT_EQ(pick::choose_family(john, ntprnt, idfbrs, true), key_to_fam("F1"));
-  EXPECT_EQ(pick::choose_family(john, noprnt, idfbrs, false), key_to_fam("F3"));
-  EXPECT_EQ(pick::choose_family(key_to_indi("I9"), ntprnt, idfbrs, true), nullptr);
-  EXPECT_EQ(port.messages.back(), ntprnt);
-}
-
-TEST_F(Picks, AFamilyThroughASpouseOrAChild) {
-  // Through a spouse (each person found is confirmed), or through a child
-  // when no spouse is named.
-  port.answers = {"Mary/Jones", "0", "", "d/doe", "0", "ann /smith/", "0"};
-  EXPECT_EQ(pick::ask_for_fam(ids2fm, idc2fm), key_to_fam("F1"));
-  EXPECT_EQ(pick::ask_for_fam(ids2fm, idc2fm), key_to_fam("F5"));
-  // A spouse prompt answered with a person who is nobody's spouse.
-  EXPECT_EQ(pick::ask_for_fam(ids2fm, idc2fm), nullptr);
-  EXPECT_EQ(port.messages.back(), ntprnt);
 }
 
 }  // namespace

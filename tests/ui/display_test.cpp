@@ -63,11 +63,12 @@ TEST_F(Display, SpouseLinesFollowTheSex) {
   load("0 @I20@ INDI\n1 NAME Pat /Roe/\n1 FAMS @F20@\n"
        "0 @I21@ INDI\n1 NAME Kim /Roe/\n1 SEX F\n1 FAMS @F20@\n"
        "0 @F20@ FAM\n1 HUSB @I20@\n1 WIFE @I21@\n");
-  Rows pat = person_rows(key_to_indi("I20"), 11);
+  const std::string pat_line = "  spouse: Pat ROE (" + key("I20") + ")";
+  Rows pat = person_rows(indi("I20"), 11);
   ASSERT_EQ(pat.size(), 6u);
-  EXPECT_EQ(pat[5], "  spouse: Pat ROE (I20)");
-  Rows kim = person_rows(key_to_indi("I21"), 11);
-  EXPECT_EQ(kim[5], "  spouse: Pat ROE (I20)");
+  EXPECT_EQ(pat[5], pat_line);
+  Rows kim = person_rows(indi("I21"), 11);
+  EXPECT_EQ(kim[5], pat_line);
 }
 
 TEST_F(Display, HowManySpouseAndChildLinesEachScreenShows) {
@@ -82,15 +83,15 @@ TEST_F(Display, HowManySpouseAndChildLinesEachScreenShows) {
       ged += strprintf("0 @I3%d%d@ INDI\n1 NAME Kid%d%d /Many/\n1 FAMC @F3%d@\n", f, c, f, c, f);
   }
   load(ged);
-  NODE adam = key_to_indi("I30");
+  NODE adam = indi("I30");
   EXPECT_EQ(person_rows(adam, 11).size(), 11u);  // the person screen: 6 of 12
   EXPECT_EQ(Solen, 12);
   Rows tandem = person_rows(adam, 6);  // the tandem and list screens: 1
   ASSERT_EQ(tandem.size(), 6u);
-  EXPECT_EQ(tandem[5], "  spouse: Wife1 W (I310)");
+  EXPECT_EQ(tandem[5], "  spouse: Wife1 W (" + key("I310") + ")");
   Rows all = person_rows(adam, 5 + 12);
-  EXPECT_EQ(all[9], "  spouse: Wife2 W (I320)");
-  EXPECT_EQ(all[16], "    child: Kid33 MANY (I333)");
+  EXPECT_EQ(all[9], "  spouse: Wife2 W (" + key("I320") + ")");
+  EXPECT_EQ(all[16], "    child: Kid33 MANY (" + key("I333") + ")");
 }
 
 TEST_F(Display, AtMostThirtySpouseAndChildLines) {
@@ -100,10 +101,10 @@ TEST_F(Display, AtMostThirtySpouseAndChildLines) {
   for (int c = 1; c <= 40; ++c)
     ged += strprintf("0 @I4%02d@ INDI\n1 NAME Child%d /Family/\n1 FAMC @F40@\n", c, c);
   load(ged);
-  person_rows(key_to_indi("I40"), 11);
+  person_rows(indi("I40"), 11);
   EXPECT_EQ(Solen, MAXOTHERS);  // no husband: 30 child lines
-  EXPECT_EQ(Sothers[29], "    child: Child30 FAMILY (I430)");
-  long_family_rows(key_to_fam("F40"), 13);
+  EXPECT_EQ(Sothers[29], "    child: Child30 FAMILY (" + key("I430") + ")");
+  long_family_rows(fam("F40"), 13);
   EXPECT_EQ(Solen, MAXOTHERS);
 }
 
@@ -122,8 +123,8 @@ TEST_F(Display, LongFamily) {
 }
 
 TEST_F(Display, FamilyWithoutSpouses) {
-  EXPECT_EQ(long_family_rows(key_to_fam("F5"), 13),
-            (Rows{"father: (F5)", "  born:", "  died:", "mother:", "  born:", "  died:",
+  EXPECT_EQ(long_family_rows(key_to_fam("F4"), 13),
+            (Rows{"father: (F4)", "  born:", "  died:", "mother:", "  born:", "  died:",
                   "married:", "   child: Dan DOE (I9)"}));
 }
 
@@ -150,7 +151,7 @@ TEST_F(Display, PersonSummaries) {
       {"I1", "F1", "John SMITH, m. 1920, Salem. (I1)"},
       {"I5", "F2", "Eve BROWN, cb. 1931. (I5)"},
       // No marriage and no child's birth: the person's own first event.
-      {"I1", "F5", "John SMITH, b. 1891, Massachusetts. (I1)"},
+      {"I1", "F4", "John SMITH, b. 1891, Massachusetts. (I1)"},
       {"I8", nullptr, "Sarah LEE (SL-1)"},
   };
   for (const Case& c : cases)
@@ -165,18 +166,18 @@ TEST_F(Display, LongTextsAreCut) {
   load("0 @I50@ INDI\n1 NAME " + given + " /Long/\n1 REFN " + refn + "\n1 SEX M\n1 FAMS @F50@\n"
        "0 @I51@ INDI\n1 NAME Wilma /Short/\n1 SEX F\n1 FAMS @F50@\n"
        "0 @F50@ FAM\n1 REFN " + refn + "\n1 HUSB @I50@\n1 WIFE @I51@\n");
-  NODE longp = key_to_indi("I50");
+  NODE longp = indi("I50");
   init_display_indi(longp);
   EXPECT_LE(Spers.size(), 79u);
   EXPECT_EQ(Spers.substr(0, 8), "person: ");
   EXPECT_LE(person_display(longp, nullptr).size(), 66u);
-  init_display_indi(key_to_indi("I51"));
+  init_display_indi(indi("I51"));
   EXPECT_EQ(Sothers[0].size(), 10u + 66u);  // "  spouse: " and a summary cut to 66
   // Identifiers longer than the whole line leave a few letters of the
   // name (shortened as names are), and the line is cut to its row.
-  Rows fam = long_family_rows(key_to_fam("F50"), 7);
-  EXPECT_EQ(fam[0].substr(0, 16), "father: G LONG (");
-  EXPECT_LE(fam[0].size(), 78u);
+  Rows lines = long_family_rows(fam("F50"), 7);
+  EXPECT_EQ(lines[0].substr(0, 16), "father: G LONG (");
+  EXPECT_LE(lines[0].size(), 78u);
   for (const std::string& r : person_rows(longp, 11)) EXPECT_LE(r.size(), 78u);
 }
 
@@ -185,18 +186,20 @@ TEST_F(Display, CutsKeepWholeCharacters) {
   std::string name;
   for (int i = 0; i < 45; ++i) name += "\xc3\xa9";  // é
   load("0 @I60@ INDI\n1 NAME " + name + " /\xc3\x89t\xc3\xa9/\n1 SEX M\n");
-  for (const std::string& r : person_rows(key_to_indi("I60"), 5)) {
+  for (const std::string& r : person_rows(indi("I60"), 5)) {
     EXPECT_EQ(utf8_prefix_len(r, r.size()), r.size()) << r;
     EXPECT_LE(text_width(r), 78);
   }
-  const std::string s = person_display(key_to_indi("I60"), nullptr);
+  const std::string s = person_display(indi("I60"), nullptr);
   EXPECT_EQ(utf8_prefix_len(s, s.size()), s.size());
   std::setlocale(LC_ALL, "C");
 }
 
 TEST_F(Display, PersonWithoutName) {
-  load("0 @I70@ INDI\n1 NAME\n");
+  // The import refuses such a record; a damaged database may hold one.
+  ASSERT_TRUE(store_record("I70", "0 @I70@ INDI\n1 NAME\n1 FAMS @F1@\n"));
   EXPECT_EQ(person_rows(key_to_indi("I70"), 5)[0], "person: NO NAME (I70)");
+  EXPECT_EQ(person_display(key_to_indi("I70"), key_to_fam("F1")), "NO NAME, m. 1920, Salem. (I70)");
 }
 
 TEST_F(Display, Pedigree) {
@@ -239,7 +242,7 @@ TEST_F(Display, ListRowsStopBeforeTheRule) {
   load("0 @I80@ INDI\n1 NAME " + std::string(60, 'N') + " /Wide/\n1 REFN " +
        std::string(60, 'R') + "\n");
   IndiseqPtr seq = create_indiseq();
-  append_indiseq(seq.get(), "I80", "", SeqValue(), true);
+  append_indiseq(seq.get(), key("I80"), "", SeqValue(), true);
   Rows rows = list_rows(seq.get(), 0, 0, -1);
   ASSERT_EQ(rows.size(), 1u);
   EXPECT_EQ(rows[0].size(), 51u);
