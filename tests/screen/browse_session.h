@@ -78,7 +78,8 @@ class BrowseSession : public testing::Test {
   }
   // Answers a person prompt (with Enter) and waits for title.
   ::testing::AssertionResult answer(std::string_view text, std::string_view title) {
-    if (!term->wait_for("enter name, key, refn or list:") && !term->wait_for("enter name:"))
+    // "enter name, key, refn or list:" or, for naming a list, "enter name:"
+    if (!term->wait_for("enter name"))
       return ::testing::AssertionFailure() << "no prompt:\n" << term->screen();
     return keys(std::string(text) + "\r", title);
   }
