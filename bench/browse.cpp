@@ -30,6 +30,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/gedcom_db.h"
 #include "btree/btree.h"
 #include "gedlib/cache.h"
 #include "gedlib/nav.h"
@@ -37,10 +38,6 @@
 #include "support/strings.h"
 #include "tests/common/import_db.h"
 #include "ui/display.h"
-
-#ifndef KL_SOURCE_DIR
-#define KL_SOURCE_DIR "."
-#endif
 
 namespace {
 
@@ -63,18 +60,6 @@ long resident_kib() {
     std::fclose(fp);
   }
   return resident * (::sysconf(_SC_PAGESIZE) / 1024);
-}
-
-std::string gedcom_file(const std::string& dir, int persons) {
-  if (const char* data = std::getenv("KL_BENCH_DATA")) {
-    std::string f = strprintf("%s/g%dk.ged", data, persons / 1000);
-    if (persons % 1000 == 0 && std::filesystem::exists(f)) return f;
-  }
-  std::string f = dir + strprintf("/g%d.ged", persons);
-  std::string cmd = strprintf("python3 '%s/tests/shared/tools/gedgen.py' %d > '%s'",
-                              KL_SOURCE_DIR, persons, f.c_str());
-  if (std::system(cmd.c_str()) != 0) return "";
-  return f;
 }
 
 // The walk: where it stands (a person, or a family after a move to one).
@@ -178,11 +163,8 @@ int main(int argc, char** argv) {
     }
   } cleanup{dir};
 
-  const std::string ged = gedcom_file(dir, persons);
-  if (ged.empty()) {
-    std::fprintf(stderr, "cannot generate a GEDCOM file of %d persons\n", persons);
-    return 1;
-  }
+  const std::string ged = synthetic_gedcom(dir, persons);
+  if (ged.empty()) return 1;
   const std::string db = dir + "/db";
   std::string why;
   auto t0 = Clock::now();
