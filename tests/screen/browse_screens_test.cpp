@@ -340,3 +340,47 @@ TEST_F(BrowseScreen, BrowseToPersonsFromEveryScreen) {
 }
 
 }  // namespace
+
+namespace {
+
+// Robin (I3) has two families of birth: F1 of Adam (I1) and Ada (I2),
+// and F2 of Bert (I4) and Bea (I5).
+constexpr std::string_view two_births_ged =
+    "0 HEAD\n1 CHAR UTF-8\n"
+    "0 @F1@ FAM\n1 HUSB @I1@\n1 WIFE @I2@\n1 CHIL @I3@\n"
+    "0 @F2@ FAM\n1 HUSB @I4@\n1 WIFE @I5@\n1 CHIL @I3@\n"
+    "0 @I1@ INDI\n1 NAME Adam /First/\n1 SEX M\n1 FAMS @F1@\n"
+    "0 @I2@ INDI\n1 NAME Ada /First/\n1 SEX F\n1 FAMS @F1@\n"
+    "0 @I3@ INDI\n1 NAME Robin /Twice/\n1 FAMC @F1@\n1 FAMC @F2@\n"
+    "0 @I4@ INDI\n1 NAME Bert /Second/\n1 SEX M\n1 FAMS @F2@\n"
+    "0 @I5@ INDI\n1 NAME Bea /Second/\n1 SEX F\n1 FAMS @F2@\n"
+    "0 TRLR\n";
+
+class BrowseTwoBirthFamilies : public BrowseSession {
+ protected:
+  void SetUp() override { start(two_births_ged); }
+};
+
+TEST_F(BrowseTwoBirthFamilies, FathersMothersAndParentsAreChosen) {
+  ASSERT_TRUE(browse_to("robin/twice", person_title));
+  // The person line's parents are those of the first family of birth.
+  EXPECT_EQ(content(4), "  father: Adam FIRST (I1)");
+  EXPECT_EQ(content(5), "  mother: Ada FIRST (I2)");
+  ASSERT_TRUE(keys_then("f", "Please choose the father/husband to browse to."));
+  ASSERT_TRUE(keys_then("ji", "person: Bert SECOND (I4)"));
+  ASSERT_TRUE(keys("c", person_title));
+  ASSERT_TRUE(keys_then("m", "Please choose the mother/wife to browse to."));
+  ASSERT_TRUE(keys_then("ji", "person: Bea SECOND (I5)"));
+  ASSERT_TRUE(keys("c", person_title));
+  ASSERT_TRUE(keys_then("u", "Please choose the family to browse to."));
+  ASSERT_TRUE(keys("ji", family_title));
+  EXPECT_EQ(content(1), "father: Bert SECOND (I4) (F2)");
+  ASSERT_TRUE(keys("c", person_title));
+  // On the pedigree screen too.
+  ASSERT_TRUE(keys("p", pedigree_title));
+  ASSERT_TRUE(keys_then("f", "Please choose the father/husband to browse to."));
+  ASSERT_TRUE(keys("i", pedigree_title));
+  EXPECT_EQ(content(8), " Adam FIRST [-] (I1)");
+}
+
+}  // namespace
