@@ -295,6 +295,24 @@ TEST_F(Menus, ReadOnlySessionRefusesTheEditors) {
   EXPECT_EQ(term.wait_exit(), 0);
 }
 
+TEST_F(Menus, BytesThatMakeNoCharacterAreIgnored) {
+  Terminal term = session();
+  at_main(term);
+  const std::string main_screen = term.screen();
+  term.type("\xff");
+  term.type("\xc3");  // the start of a character that never comes
+  ASSERT_TRUE(term.wait_quiet(300));
+  EXPECT_TRUE(term.running());
+  term.type("u");
+  ASSERT_TRUE(term.wait_for("What utility do you want to perform?")) << term.screen();
+  term.type("q");
+  ASSERT_TRUE(term.wait_gone("What utility")) << term.screen();
+  ASSERT_TRUE(term.wait_quiet());
+  EXPECT_EQ(term.screen(), main_screen);
+  term.type("q");
+  EXPECT_EQ(term.wait_exit(), 0);
+}
+
 TEST_F(Menus, EndOfInputAtTheMainMenuQuits) {
   Terminal term({"sh", "-c", "exec \"$0\" \"$1\" </dev/null", kinloom_binary(), db});
   EXPECT_EQ(term.wait_exit(), 0) << term.screen();
