@@ -1,6 +1,6 @@
 // A newcomer's first session: a new database, a GEDCOM file loaded from the
-// utilities menu, the statistics, persons looked up by key and by name, and
-// quitting, with nothing to go by but the screen.
+// utilities menu, the statistics, persons looked up by key and by name, the
+// database saved, and quitting, with nothing to go by but the screen.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -58,6 +58,20 @@ TEST(Newcomer, LoadsAFileLooksUpPersonsAndQuits) {
   term.type(key);
   term.type(Terminal::enter);
   ASSERT_TRUE(term.wait_for_row(22, "| " + key + " - Hermione Jean GRANGER ")) << term.screen();
+
+  // And the database saved again as a GEDCOM file.
+  std::string saved = dir / "saved.ged";
+  term.type("us");
+  ASSERT_TRUE(term.wait_for("Enter name of output archive file.")) << term.screen();
+  term.type(saved);
+  term.type(Terminal::enter);
+  ASSERT_TRUE(term.wait_for("Strike any key to continue.")) << term.screen();
+  term.type(" ");
+  ASSERT_TRUE(term.wait_for_row(22, "has been saved in")) << term.screen();
+  std::string text = read_file(saved);
+  EXPECT_EQ(text.rfind("0 HEAD", 0), 0u) << text.substr(0, 200);
+  EXPECT_NE(text.find("1 NAME Hermione Jean /Granger/"), std::string::npos);
+  EXPECT_NE(text.find("0 TRLR"), std::string::npos);
 
   term.type("q");
   EXPECT_EQ(term.wait_exit(), 0);
