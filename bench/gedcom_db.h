@@ -1,8 +1,7 @@
-// A database for the library benchmarks, built from a synthetic GEDCOM
-// file: the file is read record by record with the node-tree reader,
-// normalised as an import does it, and its persons, families and other
-// records stored under their own keys with the store's bulk loader, every
-// name and first reference filed in the indexes.
+// A database for the library benchmarks, loaded from a synthetic GEDCOM
+// file by the program's own import (validation pass, new keys, names and
+// references filed, bulk storing). The persons are then read back through
+// the record cache for what the benchmarks need to know about them.
 //
 // The file of N persons is taken from $KL_BENCH_DATA/gNk.ged when that
 // exists (N a multiple of 1000), else written by the project's generator
@@ -20,12 +19,13 @@
 #include <vector>
 
 #include "btree/btree.h"
+#include "gedcom/import.h"
 #include "gedlib/cache.h"
-#include "gedlib/name_index.h"
 #include "gedlib/nav.h"
 #include "gedlib/node.h"
-#include "gedlib/refn_index.h"
+#include "gedlib/xref.h"
 #include "support/strings.h"
+#include "support/user_port.h"
 
 #ifndef KL_SOURCE_DIR
 #define KL_SOURCE_DIR "."
@@ -84,25 +84,23 @@ class GedcomDb {
       std::fprintf(stderr, "cannot create %s\n", db_.c_str());
       return false;
     }
-    std::FILE* fp = std::fopen(ged.c_str(), "r");
-    if (!fp) return false;
-    beginbulk(BTR);
-    const char* msg = nullptr;
-    bool eof = false;
-    std::vector<std::pair<std::string, std::vector<std::string>>> families;  // parents
-    for (NODE root = first_fp_to_node(fp, false, nullptr, &msg, &eof); root;
-         root = next_fp_to_node(fp, false, nullptr, &msg, &eof)) {
-      int type = 0;
-      if (NODE rec = node_to_node(root, &type)) store(rec, type, families);
-      free_nodes(root);
-    }
-    std::fclose(fp);
-    if (!eof) {
-      std::fprintf(stderr, "%s: %s\n", ged.c_str(), msg ? msg : "read error");
+    initxref();
+    if (!openxref()) return false;
+    init_caches();
+    // The import writes its log "err.log" in the current directory.
+    const std::string cwd = std::filesystem::current_path();
+    std::filesystem::current_path(dir_);
+    static QuietPort port;
+    set_user_port(&port);
+    FilePtr fp(std::fopen(ged.c_str(), "r"));
+    const bool loaded = fp && import_gedcom(fp.get(), ged);
+    set_user_port(nullptr);
+    std::filesystem::current_path(cwd);
+    if (!loaded) {
+      std::fprintf(stderr, "%s was not loaded\n", ged.c_str());
       return false;
     }
-    if (!endbulk(BTR)) return false;
-    set_generations(families);
+    read_back();
     init_caches();
     return true;
   }
@@ -110,6 +108,7 @@ class GedcomDb {
   void close() {
     if (!BTR) return;
     close_caches();
+    closexref();
     closebtree(BTR);
     BTR = nullptr;
   }
@@ -120,27 +119,36 @@ class GedcomDb {
  private:
   std::string gedcom_file(int persons) { return synthetic_gedcom(dir_, persons); }
 
-  void store(NODE rec, int type,
-             std::vector<std::pair<std::string, std::vector<std::string>>>& families) {
-    const std::string key = rmvat(rec->n_xref);
-    store_record(key, node_to_string(rec));
-    if (type == REC_INDI) {
-      for (NODE line = rec->n_child; line; line = line->n_sibling)
-        if (line->n_tag == "NAME") add_name(line->n_val, key);
-      NODE name = find_tag(rec->n_child, "NAME");
-      persons_.push_back({key, name->n_val, first_link_key(rec, "FAMC")});
-    } else if (type == REC_FAM) {
-      ++nfams_;
-      std::vector<std::string> parents = link_keys(rec, "HUSB");
-      for (auto& w : link_keys(rec, "WIFE")) parents.push_back(std::move(w));
+  // Shows nothing.
+  struct QuietPort : StdioPort {
+    void show_message(std::string_view) override {}
+    void stdout_text(std::string_view) override {}
+    void wfield(int, int, std::string_view) override {}
+  };
+
+  // The persons and families of the new database, whose keys run from 1.
+  void read_back() {
+    for (int i = 1; i <= num_indis(); ++i) {
+      const std::string key = strprintf("I%d", i);
+      NODE indi = key_to_indi(key);
+      NODE name = find_tag(indi->n_child, "NAME");
+      persons_.push_back({key, name ? name->n_val : "", first_link_key(indi, "FAMC")});
+    }
+    nfams_ = num_fams();
+    std::vector<std::pair<std::string, std::vector<std::string>>> families;
+    for (int i = 1; i <= nfams_; ++i) {
+      const std::string key = strprintf("F%d", i);
+      NODE fam = key_to_fam(key);
+      std::vector<std::string> parents = link_keys(fam, "HUSB");
+      for (auto& w : link_keys(fam, "WIFE")) parents.push_back(std::move(w));
       families.emplace_back(key, std::move(parents));
     }
-    NODE refn = find_tag(rec->n_child, "REFN");
-    if (refn && !refn->n_val.empty()) add_refn(refn->n_val, key);
+    set_generations(families);
   }
 
-  // Generations, taking the families in file order (parents' families
-  // come before their children's, as the generator writes them).
+  // Generations, taking the families in key order (parents' families
+  // come before their children's, as the generator writes them and the
+  // import numbers them).
   void set_generations(
       const std::vector<std::pair<std::string, std::vector<std::string>>>& families) {
     std::unordered_map<std::string, const BenchPerson*> by_key;
