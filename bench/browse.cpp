@@ -15,8 +15,9 @@
 // the sizes of the person and family caches after a tenth of the walk and
 // at its end, which stay level however long the walk is.
 //
-// The GEDCOM file of N persons is $KL_BENCH_DATA/gNk.ged when that exists,
-// else written by the project's generator into a scratch directory.
+// The database is loaded by the import (bench/gedcom_db.h) from the
+// GEDCOM file of N persons: $KL_BENCH_DATA/gNk.ged when that exists, else
+// one written by the project's generator into a scratch directory.
 //
 //   bench_browse [persons [moves]]     (100000 and 10000 by default)
 #include <unistd.h>
@@ -25,7 +26,6 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
 #include <random>
 #include <string>
 #include <vector>
@@ -36,7 +36,6 @@
 #include "gedlib/nav.h"
 #include "gedlib/node.h"
 #include "support/strings.h"
-#include "tests/common/import_db.h"
 #include "ui/display.h"
 
 namespace {
@@ -152,30 +151,10 @@ void print_memory(int moves) {
 int main(int argc, char** argv) {
   const int persons = argc > 1 ? std::atoi(argv[1]) : 100000;
   const int moves = argc > 2 ? std::atoi(argv[2]) : 10000;
-  char tmpl[] = "/tmp/kl_bench_browse_XXXXXX";
-  if (!::mkdtemp(tmpl)) return 1;
-  const std::string dir = tmpl;
-  struct Cleanup {
-    std::string dir;
-    ~Cleanup() {
-      std::error_code ec;
-      std::filesystem::remove_all(dir, ec);
-    }
-  } cleanup{dir};
-
-  const std::string ged = synthetic_gedcom(dir, persons);
-  if (ged.empty()) return 1;
-  const std::string db = dir + "/db";
-  std::string why;
+  GedcomDb gdb;
   auto t0 = Clock::now();
-  if (!fixture::make_db(db, ged, &why)) {
-    std::fprintf(stderr, "%s\n", why.c_str());
-    return 1;
-  }
+  if (!gdb.build(persons)) return 1;
   const double import_s = seconds_since(t0);
-  BTR = openbtree(db, false, false);
-  if (!BTR) return 1;
-  init_caches();
 
   // The reference: fetching one person's record from the store.
   std::mt19937 rng(7);
@@ -215,9 +194,7 @@ int main(int argc, char** argv) {
               fresh_us, fresh.size(), fresh_us / fetch_us);
   std::printf("  %d jumps\n", jumps);
 
-  close_caches();
-  closebtree(BTR);
-  BTR = nullptr;
+  gdb.close();
   if (walk.sink() + bytes == 42) std::puts("");
   return 0;
 }
