@@ -187,3 +187,53 @@ TEST_F(BrowseWalk, EveryCloseRelativeOfTheFirstPerson) {
 }
 
 }  // namespace
+
+namespace {
+
+// A newcomer's way in: a file loaded from the utilities menu, b, a name,
+// and the family on the screens.
+TEST(BrowseNewcomer, LoadsAFileAndBrowsesTheFamily) {
+  ScratchDir dir;
+  Terminal term({"kinloom", dir / "potter"});
+  ASSERT_TRUE(term.wait_for("Do you want to create a database there?")) << term.screen();
+  term.type("y");
+  ASSERT_TRUE(term.wait_for(main_title)) << term.screen();
+  term.type("ur");
+  ASSERT_TRUE(term.wait_for("enter file name:")) << term.screen();
+  term.type(std::string(KL_SHARED_DIR) + "/gedcom/Harry_Potter.ged\r");
+  ASSERT_TRUE(term.wait_for("Strike any key to continue.", 30000)) << term.screen();
+  term.type(" ");
+  ASSERT_TRUE(term.wait_for_row(22, "Added (23P, 7F, 0S, 0E, 1X) records")) << term.screen();
+
+  term.type("b");
+  ASSERT_TRUE(term.wait_for("Please identify person or persons to browse to.")) << term.screen();
+  term.type("harry/potter\r");
+  ASSERT_TRUE(term.wait_for_row(22, person_title)) << term.screen();
+  ASSERT_TRUE(term.wait_for_row(1, "|person: Harry James POTTER (I")) << term.screen();
+  ASSERT_TRUE(term.wait_for_row(4, "|  father: James POTTER")) << term.screen();
+  ASSERT_TRUE(term.wait_for_row(6, "|  spouse: Ginerva Molly WEASLEY")) << term.screen();
+  // Father, back by his son, the spouse, the children chooser.
+  term.type("f");
+  ASSERT_TRUE(term.wait_for_row(1, "|person: James POTTER (I")) << term.screen();
+  term.type("c");
+  ASSERT_TRUE(term.wait_for_row(1, "|person: Harry James POTTER (I")) << term.screen();
+  term.type("s");
+  ASSERT_TRUE(term.wait_for_row(1, "|person: Ginerva Molly WEASLEY (I")) << term.screen();
+  ASSERT_TRUE(term.wait_for_row(4, "|  father: Arthur WEASLEY")) << term.screen();
+  term.type("c");
+  ASSERT_TRUE(term.wait_for("Please choose the child to browse to.")) << term.screen();
+  ASSERT_TRUE(term.wait_for("Lily Luna POTTER")) << term.screen();
+  term.type("i");
+  ASSERT_TRUE(term.wait_for_row(1, "|person: Albus Severus POTTER (I")) << term.screen();
+  term.type("p");
+  ASSERT_TRUE(term.wait_for_row(22, pedigree_title)) << term.screen();
+  ASSERT_TRUE(term.wait_for_row(4, "James POTTER")) << term.screen();  // the grandfather
+  EXPECT_NE(term.row(4).find("Harry James POTTER"), std::string::npos) << term.screen();
+  EXPECT_NE(term.row(12).find("Ginerva Molly WEASLEY"), std::string::npos) << term.screen();
+  term.type("q");
+  ASSERT_TRUE(term.wait_for_row(22, main_title)) << term.screen();
+  term.type("q");
+  EXPECT_EQ(term.wait_exit(), 0);
+}
+
+}  // namespace
