@@ -73,9 +73,9 @@ extern BTREE BTR;
 BTREE openbtree(const std::string& dir, bool cflag, bool writ);
 // Gives back this session's reader count or writer mark (re-reading the
 // count under the lock first); a writer first merges what is pending,
-// syncs and removes the log. Closes the key file and frees btree (set BTR to null after). Safe to call from the final
-// clean-up of a fatal stop. False with bterrno 2 when the key file cannot
-// be written.
+// syncs and removes the log. Closes the key file and frees btree (set BTR
+// to null after). Safe to call from the final clean-up of a fatal stop.
+// False with bterrno 2 when the key file cannot be written.
 bool closebtree(BTREE btree);
 // Flushes to disk what this session wrote (the log, the changed files and
 // their directories); it does not merge the log. Run when a database is
@@ -125,9 +125,9 @@ bool store_file(std::string_view key, const std::string& file);
 
 // Walks the subtree under index (what is pending merged first; the master
 // asked for is then the master after the merge), children in key order,
-// each read from disk past the cache: ifunc is called on every index before its children,
-// dfunc on every block header; a false result (or a child that cannot be
-// read) stops the walk with false. A null index gives false; a null
+// each read from disk past the cache: ifunc is called on every index
+// before its children, dfunc on every block header; a false result (or a
+// child that cannot be read) stops the walk with false. A null index gives false; a null
 // function counts as one that gives true.
 using IndexFunc = std::function<bool(BTREE, INDEX)>;
 bool traverse(BTREE btree, INDEX index, const IndexFunc& ifunc, const IndexFunc& dfunc);
@@ -138,11 +138,11 @@ struct BlockRecords;
 // bterrno 4 when it cannot be read.
 bool readblock(BTREE btree, FKEY fkey, BlockRecords* out);
 
-// Bulk loading (the GEDCOM import). Between beginbulk and endbulk,
-// addrecord keeps records in memory only, not in the log, with the pending
-// ones, and getrecord and isrecord see them; when their size passes the
-// budget, and at flushbulk and endbulk, everything pending is merged into
-// the tree block by block, each changed block and index written once,
+// Bulk loading (the GEDCOM import). beginbulk first merges what the log
+// holds. Between beginbulk and endbulk, addrecord keeps records in memory
+// only, not in the log, and getrecord and isrecord see them; when their
+// size passes the budget, and at flushbulk and endbulk, they are merged
+// into the tree block by block, each changed block and index written once,
 // committed like a split. The database is whole at every instant, but bulk
 // records not yet flushed are lost by a kill or a fatal stop: call endbulk
 // (or flushbulk) to keep them. closebtree merges too, except from inside a
@@ -153,6 +153,11 @@ void beginbulk(BTREE btree, std::size_t budget = BULKBUDGET);
 bool flushbulk(BTREE btree);
 bool endbulk(BTREE btree);
 bool inbulk(BTREE btree);
+// Leaves bulk mode forgetting the records not yet flushed, so that an
+// operation stopped part way (a fatal stop, a caught signal) leaves the
+// database as its last flush left it (records stored before beginbulk are
+// kept: it merged them).
+void dropbulk(BTREE btree);
 
 // Checks every invariant of the database on disk: node types and counts,
 // separators strictly increasing, each key within its separators' range,

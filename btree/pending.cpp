@@ -121,6 +121,9 @@ const std::string* pending_find(BTREE bt, const RKEY& key) {
 
 void beginbulk(BTREE bt, std::size_t budget) {
   if (!bt->b_write) FATAL();
+  // The log is merged first: from here on every pending record is a bulk
+  // one, which dropbulk may forget.
+  if (!bt->b_bulk) merge_pending(bt);
   bt->b_bulk = true;
   bt->b_bulkbudget = budget;
 }
@@ -136,4 +139,11 @@ bool endbulk(BTREE bt) {
   bool ok = flushbulk(bt);
   bt->b_bulk = false;
   return ok;
+}
+
+void dropbulk(BTREE bt) {
+  if (!bt->b_bulk) return;
+  bt->b_pending.records.clear();
+  bt->b_pending.bytes = 0;
+  bt->b_bulk = false;
 }

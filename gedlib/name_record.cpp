@@ -84,9 +84,13 @@ int NameRecord::find(const RKEY& key, std::string_view text) const {
 
 bool NameRecord::add(const RKEY& key, std::string_view text) {
   if (find(key, text) >= 0) return false;
+  append(key, text);
+  return true;
+}
+
+void NameRecord::append(const RKEY& key, std::string_view text) {
   keys_.push_back(key);
   texts_.push_back(added_.emplace_back(text));
-  return true;
 }
 
 bool NameRecord::remove(const RKEY& key, std::string_view text) {

@@ -47,6 +47,9 @@ class NameRecord {
   int find(const RKEY& key, std::string_view text) const;
   // Appends the entry unless it is there already; true when it was added.
   bool add(const RKEY& key, std::string_view text);
+  // Appends the entry without looking for it first: for callers that know
+  // it is not there (the import, which files many names at once).
+  void append(const RKEY& key, std::string_view text);
   // Removes the first such entry, moving the later ones up; false when
   // there is none.
   bool remove(const RKEY& key, std::string_view text);

@@ -25,6 +25,8 @@ struct Allocator {
 Allocator xrefs[NKINDS];
 FilePtr xreffp;
 bool xrefopen = false;
+bool deferred = false;  // writes are held back
+bool pending = false;   // changes not yet written
 
 std::string xrefs_path() { return bbasedir(BTR) + "/xrefs"; }
 
@@ -44,8 +46,14 @@ std::vector<std::int32_t> image() {
   return words;
 }
 
-// Rewrites the file from its start in one write; any failure is fatal.
+// Rewrites the file from its start in one write (unless writes are
+// deferred); any failure is fatal.
 void writexrefs() {
+  if (deferred) {
+    pending = true;
+    return;
+  }
+  pending = false;
   std::vector<std::int32_t> words = image();
   std::FILE* fp = xreffp.get();
   if (std::fseek(fp, 0, SEEK_SET) != 0) FATAL();
@@ -126,13 +134,37 @@ bool openxref() {
 
 bool syncxref() {
   if (!xrefopen) return true;
+  if (pending) {
+    bool held = deferred;
+    deferred = false;
+    writexrefs();
+    deferred = held;
+  }
   return std::fflush(xreffp.get()) == 0 && fsync(fileno(xreffp.get())) == 0;
+}
+
+void defer_xrefs() {
+  ASSERT(xrefopen);
+  deferred = true;
+}
+
+void end_defer_xrefs() {
+  deferred = false;
+  if (pending) writexrefs();
+}
+
+void drop_deferred_xrefs() {
+  deferred = pending = false;
+  if (!xrefopen) return;
+  if (std::fseek(xreffp.get(), 0, SEEK_SET) != 0) FATAL();
+  readxrefs();
 }
 
 void closexref() {
   if (xreffp) syncxref();
   xreffp.reset();
   xrefopen = false;
+  deferred = pending = false;
   for (auto& a : xrefs) a = Allocator{};
 }
 

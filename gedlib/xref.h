@@ -32,6 +32,15 @@ void closexref();
 // of the machine; true when it succeeded or the allocator is closed. Run
 // it with the record store's own sync.
 bool syncxref();
+// While deferred (a long import), issued and returned keys change only the
+// allocator in memory; syncxref writes them (and the rest of the program
+// must call it before the records under those keys are committed).
+// Ending the deferral writes what is pending. drop_deferred_xrefs forgets
+// the changes since the last write, reading the file again, and ends the
+// deferral (for an import stopped before it committed anything).
+void defer_xrefs();
+void end_defer_xrefs();
+void drop_deferred_xrefs();
 
 // Issue a key of that kind, in '@' signs ("@I12@").
 std::string getixref();

@@ -16,9 +16,11 @@ bool in_fatal = false;
 std::FILE* alloc_fp = nullptr;
 }  // namespace
 
-void set_final_cleanup(void (*cleanup)()) {
+CleanupFn set_final_cleanup(CleanupFn cleanup) {
+  CleanupFn old = final_cleanup_fn;
   final_cleanup_fn = cleanup;
   cleanup_done = false;
+  return old;
 }
 
 void run_final_cleanup() {

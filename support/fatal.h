@@ -18,7 +18,11 @@ void __assert(bool exp, const char* file, int line);
 
 // The clean-up run before a fatal stop or after a caught signal; the
 // program entry installs close_kinloom and the end of curses mode here.
-void set_final_cleanup(void (*cleanup)());
+// Returns the clean-up installed before, so that an operation that must
+// undo something first can install its own for a while and call the old
+// one from it.
+using CleanupFn = void (*)();
+CleanupFn set_final_cleanup(CleanupFn cleanup);
 // Runs the installed clean-up at most once.
 void run_final_cleanup();
 

@@ -202,3 +202,22 @@ inline constexpr const char* cacsts = "Cache contents -- I: %dD  %dI  %dL;  F: %
 // Screens, prompts, choosers and utilities.
 inline constexpr const char* nostor = "The table could not be stored in the database.";
 inline constexpr const char* tabbig = "The edited file is too large for a table (64 MB at most).";
+inline constexpr const char* dbstat = "Database `%s' contains (%dP, %dF, %dS, %dE, %dX) records.";
+inline constexpr const char* whokey = "Whose key value do you want?";
+inline constexpr const char* idkey = "Please enter person's internal key value.";
+inline constexpr const char* nokey = "No one in database has key value %s.";
+inline constexpr const char* smlnot = "Kinloom needs at least 80 x 24; please enlarge the terminal.";
+
+// GEDCOM import and export.
+inline constexpr const char* idgedf = "Please enter the name of the GEDCOM file.";
+inline constexpr const char* gdnerr = "No errors; adding records to database.";
+inline constexpr const char* gdadds = "Added (%dP, %dF, %dS, %dE, %dX) records from file `%s'.";
+inline constexpr const char* badnam = "Line %d: Bad NAME syntax.\n";
+inline constexpr const char* nulchr = "Line %d: This line contains a NUL character.";
+inline constexpr const char* rderrs = "The file could not be read to its end.";
+inline constexpr const char* notreg = "%s is not a plain file; it cannot be loaded.";
+inline constexpr const char* idarch = "Enter name of output archive file.";
+inline constexpr const char* dbnsav = "The database was not saved.";
+inline constexpr const char* nowrit = "Could not write file %s.";
+inline constexpr const char* dbsavi = "Saving database in `%s' in file `%s'.";
+inline constexpr const char* dbsavd = "Database `%s' has been saved in `%s'.";

@@ -1,0 +1,160 @@
+#include "app/batch.h"
+
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <string>
+
+#include "app/batch_port.h"
+#include "app/session.h"
+#include "btree/btree.h"
+#include "gedcom/export.h"
+#include "gedcom/import.h"
+#include "gedcom/progress.h"
+#include "gedlib/xref.h"
+#include "support/fatal.h"
+#include "support/messages.h"
+#include "support/session.h"
+#include "support/strings.h"
+#include "support/user_port.h"
+
+namespace {
+
+constexpr const char* batch_usage =
+    "usage: kinloom-batch DATABASE import FILE\n"
+    "       kinloom-batch DATABASE export FILE\n"
+    "       kinloom-batch DATABASE stats\n"
+    "       kinloom-batch --help\n";
+
+constexpr const char* batch_help =
+    "kinloom-batch: Kinloom's GEDCOM import and export and its database statistics,\n"
+    "for scripts and large files.\n"
+    "\n"
+    "  kinloom-batch DATABASE import FILE\n"
+    "      Checks the GEDCOM file FILE and, when it has no errors, adds its records\n"
+    "      to DATABASE with new keys. Errors and warnings are written to the file\n"
+    "      err.log in the current directory; any error refuses the whole file and\n"
+    "      leaves the database unchanged. A database that does not exist yet is\n"
+    "      created. Needs write access: no other session may have DATABASE open.\n"
+    "  kinloom-batch DATABASE export FILE\n"
+    "      Saves every record of DATABASE in the GEDCOM file FILE (found through\n"
+    "      KLARCHIVES like the export of the menus). An existing FILE is replaced\n"
+    "      only once the new one is complete. Reads only: others may have\n"
+    "      DATABASE open for reading.\n"
+    "  kinloom-batch DATABASE stats\n"
+    "      Shows how many persons, families, sources, events and other records\n"
+    "      DATABASE holds.\n"
+    "\n"
+    "DATABASE is found as kinloom finds it, through KLDATABASES. The counts and\n"
+    "the closing message go to standard output; errors go to standard error.\n"
+    "On a terminal, long work shows its progress on standard error.\n"
+    "\n"
+    "Exit status: 0 when the work was done, 1 when it was refused or failed,\n"
+    "2 on wrong usage.\n";
+
+BatchPort* port = nullptr;
+
+void show_progress(const char* stage, long records, double fraction) {
+  if (port) port->progress(stage, records, fraction);
+}
+
+// The clean-up before a fatal stop or after a caught signal: what was
+// shown is printed, then the session is closed.
+void batch_cleanup() {
+  if (port) port->finish(false);
+  close_kinloom();
+}
+
+bool is_empty_directory(const std::string& path) {
+  std::error_code ec;
+  return std::filesystem::is_directory(path, ec) && std::filesystem::is_empty(path, ec);
+}
+
+// Opens the session's database as kinloom does, for writing when write is
+// set (and then creating it when it does not exist). False after saying
+// why on standard error.
+bool open_database(const std::string& name, bool write) {
+  btreepath = name;
+  kldatabases = env_or("KLDATABASES", ".");
+  std::optional<std::string> found = filepath(btreepath, "r", kldatabases);
+  readpath = found ? *found : btreepath;
+  readonly = write ? 0 : 1;
+
+  BTR = openbtree(readpath, false, write);
+  if (!BTR && write && (bterrno == 1 || (bterrno == 2 && is_empty_directory(readpath)))) {
+    BTR = openbtree(readpath, true, true);
+    if (!BTR) {
+      std::fprintf(stderr, nocrdb, readpath.c_str());
+      std::fputc('\n', stderr);
+      return false;
+    }
+    initxref();
+    std::fprintf(stderr, "Created the Kinloom database `%s'.\n", readpath.c_str());
+  }
+  if (!BTR) {
+    show_open_error();
+    std::fputc('\n', stderr);
+    return false;
+  }
+  readonly = !bwrite(BTR);
+  if (write && readonly) {
+    std::fprintf(stderr, "The database is already opened for read access by %d users.\n  Try again later.\n",
+                 bostat(BTR) - 1);
+    close_kinloom();
+    return false;
+  }
+  return true;
+}
+
+bool show_stats() {
+  mprintf(dbstat, btreepath.c_str(), num_indis(), num_fams(), num_sours(), num_evens(),
+          num_othrs());
+  return true;
+}
+
+}  // namespace
+
+int batch_main(int argc, char** argv) {
+  if (argc == 2 && std::strcmp(argv[1], "--help") == 0) {
+    std::fputs(batch_help, stdout);
+    std::fputs("\n", stdout);
+    std::fputs(batch_usage, stdout);
+    return BATCH_OK;
+  }
+  std::string command = argc >= 3 ? argv[2] : "";
+  bool with_file = command == "import" || command == "export";
+  if (!(with_file && argc == 4) && !(command == "stats" && argc == 3)) {
+    std::fputs(batch_usage, stderr);
+    return BATCH_USAGE;
+  }
+
+  BatchPort batch(stdout, stderr);
+  // The port is installed for the run and taken away at its end.
+  struct Installed {
+    explicit Installed(BatchPort* p) {
+      port = p;
+      set_user_port(p);
+      set_progress(show_progress);
+    }
+    ~Installed() {
+      set_progress(nullptr);
+      set_user_port(nullptr);
+      port = nullptr;
+    }
+  } installed(&batch);
+  set_signals();
+  set_final_cleanup(batch_cleanup);
+
+  batch.window_to_err = true;
+  if (!open_database(argv[1], command == "import")) return BATCH_FAILED;
+  batch.window_to_err = false;
+  init_kinloom();
+
+  if (with_file) batch.answers.push_back(argv[3]);
+  bool ok = command == "import" ? import_from_file()
+            : command == "export" ? archive_in_file()
+                                  : show_stats();
+  batch.finish(ok);
+  close_kinloom();
+  return ok ? BATCH_OK : BATCH_FAILED;
+}

@@ -1,0 +1,126 @@
+#include "app/batch_port.h"
+
+#include <unistd.h>
+
+#include <chrono>
+
+namespace {
+
+double now_seconds() {
+  return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
+// Text as one row of the window: a newline ends it.
+std::string_view row_text(std::string_view str) {
+  std::size_t nl = str.find('\n');
+  return nl == std::string_view::npos ? str : str.substr(0, nl);
+}
+
+void write_text(std::FILE* fp, std::string_view text) { std::fwrite(text.data(), 1, text.size(), fp); }
+
+}  // namespace
+
+void BatchPort::show_message(std::string_view text) { messages_.emplace_back(text); }
+
+void BatchPort::stdout_text(std::string_view text) {
+  if (text.empty()) return;
+  end_progress();
+  if (window_to_err) {
+    write_text(err_, text);
+    return;
+  }
+  write_text(out_, text);
+  out_at_line_start_ = text.back() == '\n';
+  std::fflush(out_);
+}
+
+void BatchPort::clearw() { print_rows(); }
+
+void BatchPort::wfield(int row, int col, std::string_view str) {
+  if (row < 0 || col < 0) return;
+  std::string_view text = row_text(str);
+  std::string& line = rows_[row];
+  std::size_t c = static_cast<std::size_t>(col);
+  if (line.size() < c + text.size()) line.resize(c + text.size(), ' ');
+  line.replace(c, text.size(), text);
+}
+
+void BatchPort::wpos(int, int) { print_rows(); }
+
+std::string BatchPort::ask_for_string(std::string_view, std::string_view) {
+  if (answers.empty()) return std::string();
+  std::string a = std::move(answers.front());
+  answers.pop_front();
+  return a;
+}
+
+int BatchPort::ask_for_char(std::string_view, std::string_view, std::string_view ptrn) {
+  if (ptrn.find('n') != std::string_view::npos) return 'n';
+  if (ptrn.find('q') != std::string_view::npos) return 'q';
+  return ptrn.empty() ? 'q' : static_cast<unsigned char>(ptrn[0]);
+}
+
+int BatchPort::ask_for_char_msg(std::string_view msg, std::string_view ttl,
+                                std::string_view prmpt, std::string_view ptrn) {
+  show_message(msg);
+  return ask_for_char(ttl, prmpt, ptrn);
+}
+
+int BatchPort::choose_from_list(std::string_view, const std::vector<std::string>&) { return -1; }
+int BatchPort::choose_one_from_list(std::string_view, const std::vector<std::string>&) {
+  return -1;
+}
+bool BatchPort::choose_list_with_delete(std::string_view, std::vector<std::string>&,
+                                        const std::function<void(int)>&) {
+  return false;
+}
+
+void BatchPort::print_rows() {
+  if (rows_.empty()) return;
+  end_progress();
+  if (!out_at_line_start_) write_text(out_, "\n");
+  int next = rows_.begin()->first;
+  for (auto& [row, text] : rows_) {
+    for (; next < row; ++next) write_text(out_, "\n");
+    std::size_t end = text.find_last_not_of(' ');
+    write_text(out_, std::string_view(text).substr(0, end == std::string::npos ? 0 : end + 1));
+    write_text(out_, "\n");
+    next = row + 1;
+  }
+  rows_.clear();
+  out_at_line_start_ = true;
+  std::fflush(out_);
+}
+
+void BatchPort::finish(bool ok) {
+  print_rows();
+  end_progress();
+  std::FILE* to = ok ? out_ : err_;
+  for (const std::string& m : messages_) {
+    write_text(to, m);
+    write_text(to, "\n");
+  }
+  messages_.clear();
+  std::fflush(out_);
+  std::fflush(err_);
+}
+
+void BatchPort::progress(const char* stage, long records, double fraction) {
+  if (!isatty(fileno(err_))) return;
+  double t = now_seconds();
+  if (progress_shown_ && t - last_progress_ < 0.1) return;
+  last_progress_ = t;
+  if (fraction >= 0)
+    std::fprintf(err_, "\r%s: %ld records, %d%%\033[K", stage, records, static_cast<int>(fraction * 100));
+  else
+    std::fprintf(err_, "\r%s: %ld records\033[K", stage, records);
+  std::fflush(err_);
+  progress_shown_ = true;
+}
+
+void BatchPort::end_progress() {
+  if (!progress_shown_) return;
+  std::fputs("\r\033[K", err_);
+  std::fflush(err_);
+  progress_shown_ = false;
+}

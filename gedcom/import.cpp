@@ -1,0 +1,231 @@
+// The import: asking for the file, and the loading pass that follows a
+// clean validation.
+#include "gedcom/import.h"
+
+#include <sys/stat.h>
+
+#include <charconv>
+#include <cstdint>
+
+#include "btree/btree.h"
+#include "gedcom/counters.h"
+#include "gedcom/index_batch.h"
+#include "gedcom/progress.h"
+#include "gedcom/validate.h"
+#include "gedlib/nav.h"
+#include "gedlib/translat.h"
+#include "gedlib/xref.h"
+#include "support/fatal.h"
+#include "support/messages.h"
+#include "support/session.h"
+#include "support/strings.h"
+#include "support/user_port.h"
+
+namespace {
+
+// What the loading pass keeps in memory before it commits what it has to
+// the database: records waiting in the record store's bulk mode, and the
+// index records of the batch. A file smaller than this is loaded in one
+// commit, all or nothing.
+constexpr std::size_t LOAD_BUDGET = std::size_t{384} << 20;
+// What a record waiting in bulk mode costs beyond its text.
+constexpr std::size_t PENDING_OVERHEAD = 96;
+constexpr int PROGRESS_RECORDS = 4096;
+
+// A record the loading pass drops (node_to_node refuses a person without a
+// NAME line and a family without HUSB, WIFE and CHIL lines): the family
+// links to it are taken out of the records stored, so that none leads to a
+// key without a record. Other pointers to it (in notes, say) still get a
+// key of their own, which no other record will ever have.
+bool dropped(const ELMNT& e) {
+  return (e.type == KIND_INDI && !e.named) || (e.type == KIND_FAM && !e.linked);
+}
+
+bool link_tag(std::string_view tag) {
+  return tag == "FAMC" || tag == "FAMS" || tag == "HUSB" || tag == "WIFE" || tag == "CHIL";
+}
+
+// The element a pointer value names, or -1 (also for values that are not
+// pointers).
+int pointed_element(std::string_view val) {
+  if (!pointer_value(val)) return -1;
+  return xref_to_index(val.substr(1, val.size() - 2));
+}
+
+// Takes out the level-1 link lines of node that lead to dropped records.
+void drop_dead_links(NODE node) {
+  const ElementTable& elements = import_elements();
+  NODE prev = nullptr;
+  for (NODE line = node->n_child; line;) {
+    NODE next = line->n_sibling;
+    int e = link_tag(line->n_tag) ? pointed_element(line->n_val) : -1;
+    if (e >= 0 && dropped(elements[e])) {
+      (prev ? prev->n_sibling : node->n_child) = next;
+      line->n_sibling = nullptr;
+      free_nodes(line);
+    } else {
+      prev = line;
+    }
+    line = next;
+  }
+}
+
+// The clean-up that was installed before the loading pass began.
+CleanupFn outer_cleanup = nullptr;
+
+// A fatal stop or a caught signal while loading: what was not committed
+// is forgotten (keys and records alike) before the session is closed.
+void abandon_loading() {
+  if (BTR && inbulk(BTR)) dropbulk(BTR);
+  drop_deferred_xrefs();
+  set_active_index_batch(nullptr);
+  if (outer_cleanup) outer_cleanup();
+}
+
+// Everything held so far goes to the database as one change: the keys
+// issued first (so that no key of a stored record is ever issued again),
+// then the index records and the records.
+void commit_loaded(IndexBatch& batch) {
+  batch.store();
+  if (!syncxref()) FATAL();
+  if (!flushbulk(BTR)) FATAL();
+}
+
+// Stores one record read from the file with its new key and its pointers
+// rewritten; counter is its kind's row.
+void restore_record(NODE node, int type, RowCounter& counter, std::size_t* pending) {
+  std::string label = rmvat(node->n_xref);
+  if (label.empty()) FATAL();
+  std::string key = translate_key(label);
+  counter.bump();
+  if (key != node->n_xref) node->n_xref = key;
+  drop_dead_links(node);
+  const ElementTable& elements = import_elements();
+  traverse_nodes(node, [&](NODE n) {
+    int e = pointed_element(n->n_val);
+    // A label the validation pass did not register (a pointer-like value
+    // of a NAME or SEX line, of a level-0 line) keeps its value.
+    if (e >= 0) n->n_val = translate_key(elements.label(e));
+    return true;
+  });
+  std::string bare = rmvat(key);
+  if (type == KIND_INDI) {
+    add_linked_indi(node);
+    *pending += PENDING_OVERHEAD + tree_strlen(0, node);
+    return;
+  }
+  std::string text = node_to_string(node);
+  if (!store_record(bare, text)) FATAL();
+  *pending += PENDING_OVERHEAD + text.size();
+  NODE refn = find_tag(node->n_child, "REFN");
+  if (refn && !refn->n_val.empty()) file_refn(refn->n_val, bare);
+}
+
+// The loading pass over fp, already validated; the counts of records
+// stored by kind.
+void load_records(std::FILE* fp, KindCounters& counts) {
+  long long size = -1;
+  struct stat st;
+  if (fstat(fileno(fp), &st) == 0) size = static_cast<long long>(st.st_size);
+  TRANTABLE tt = tran_tables[MGDIN].get();
+
+  IndexBatch batch;
+  set_active_index_batch(&batch);
+  outer_cleanup = set_final_cleanup(abandon_loading);
+  beginbulk(BTR, SIZE_MAX);
+  defer_xrefs();
+
+  std::size_t pending = 0;
+  long records = 0;
+  const char* msg;
+  bool eof;
+  for (NODE node = first_fp_to_node(fp, false, tt, &msg, &eof); node;
+       node = next_fp_to_node(fp, false, tt, &msg, &eof)) {
+    int type;
+    if (NODE rec = node_to_node(node, &type)) {
+      restore_record(rec, type, counts.of_kind(type), &pending);
+      if (rec != node) free_nodes(rec);
+    }
+    free_nodes(node);
+    if (++records % PROGRESS_RECORDS == 0)
+      report_progress("Loading", records, file_fraction(fp, size));
+    if (pending + batch.bytes() > LOAD_BUDGET) {
+      commit_loaded(batch);
+      pending = 0;
+    }
+  }
+
+  commit_loaded(batch);
+  endbulk(BTR);
+  end_defer_xrefs();
+  syncbtree(BTR);
+  set_final_cleanup(outer_cleanup);
+  outer_cleanup = nullptr;
+  set_active_index_batch(nullptr);
+}
+
+}  // namespace
+
+std::string translate_key(std::string_view label) {
+  int index = xref_to_index(label);
+  if (index < 0) FATAL();
+  ELMNT& e = import_elements()[index];
+  static constexpr char letters[] = {'I', 'F', 'S', 'E', 'X'};
+  if (e.type < KIND_INDI || e.type > KIND_OTHR) FATAL();
+  if (!e.newnum) {
+    std::string key;
+    switch (e.type) {
+      case KIND_INDI: key = getixref(); break;
+      case KIND_FAM: key = getfxref(); break;
+      case KIND_SOUR: key = getsxref(); break;
+      case KIND_EVEN: key = getexref(); break;
+      default: key = getxxref(); break;
+    }
+    // "@I12@": the number follows the letter.
+    std::from_chars(key.data() + 2, key.data() + key.size() - 1, e.newnum);
+    ASSERT(e.newnum > 0);
+  }
+  char buf[16];
+  buf[0] = '@';
+  buf[1] = letters[e.type];
+  char* end = std::to_chars(buf + 2, buf + sizeof buf - 1, e.newnum).ptr;
+  *end++ = '@';
+  return std::string(buf, end);
+}
+
+bool import_gedcom(std::FILE* fp, const std::string& fname) {
+  stdout_printf(gdcker, fname.c_str());
+  if (!validate_gedcom(fp)) {
+    wfield(9, 0, gdnadd);
+    wpos(10, 0);
+    return false;
+  }
+  std::rewind(fp);
+  wfield(9, 0, gdnerr);
+  KindCounters counts(10);
+  counts.start();
+  load_records(fp, counts);
+  counts.show();
+  wpos(15, 0);
+  mprintf(gdadds, counts.persons.count(), counts.families.count(), counts.sources.count(),
+          counts.events.count(), counts.others.count(), fname.c_str());
+  return true;
+}
+
+bool import_from_file() {
+  if (readonly || !BTR || !bwrite(BTR)) {
+    message(ronlya);
+    return false;
+  }
+  std::string fname;
+  FilePtr fp = ask_for_file("r", idgedf, &fname, "");
+  if (!fp) return false;
+  // Both passes read the file from its start: a directory, a pipe or a
+  // device cannot be read twice.
+  struct stat st;
+  if (fstat(fileno(fp.get()), &st) != 0 || !S_ISREG(st.st_mode)) {
+    mprintf(notreg, fname.c_str());
+    return false;
+  }
+  return import_gedcom(fp.get(), fname);
+}

@@ -1,0 +1,31 @@
+// Loading a GEDCOM file into the session's database: the validation pass
+// (gedcom/validate.h), then, when the file has no errors, the loading pass,
+// which gives every record a new key in the order records and references
+// are first met, rewrites every cross-reference, files names and
+// references, and stores the records. Nothing is stored when the file is
+// refused.
+#pragma once
+
+#include <cstdio>
+#include <string>
+#include <string_view>
+
+#include "gedlib/node.h"
+
+// The utilities menu's import: asks for the file and loads it. False (with
+// a message) in a read-only session, when no file is named or it cannot be
+// read, and when the file is refused.
+bool import_from_file();
+
+// Loads the open file fp, named fname in the texts shown: shows the
+// checking line, validates, and loads. True when the file was loaded.
+bool import_gedcom(std::FILE* fp, const std::string& fname);
+
+// The new database key ("@I12@") of a label of the file, given on first
+// use. An unknown label is a fatal error.
+std::string translate_key(std::string_view label);
+
+// Stores a person tree that already has its key and links: its names and
+// first reference are filed, its lines put in canonical order and its text
+// stored. A person without a NAME line, or a failing store, is fatal.
+bool add_linked_indi(NODE indi);

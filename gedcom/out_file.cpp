@@ -1,0 +1,74 @@
+#include "gedcom/out_file.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+
+ReplacingFile::~ReplacingFile() { abandon(); }
+
+bool ReplacingFile::open(const std::string& path) {
+  abandon();
+  target_ = path;
+  mode_t mask = ::umask(0);
+  ::umask(mask);
+  mode_t mode = 0666 & ~mask;
+  struct stat st;
+  if (::stat(path.c_str(), &st) == 0) {
+    if (!S_ISREG(st.st_mode)) {
+      fp_ = std::fopen(path.c_str(), "w");
+      return fp_ != nullptr;
+    }
+    // A file the user may not write is not replaced either.
+    if (::access(path.c_str(), W_OK) != 0) return false;
+    mode = st.st_mode & 07777;
+    if (char* real = ::realpath(path.c_str(), nullptr)) {
+      target_ = real;
+      std::free(real);
+    }
+  }
+  // The new file is made beside the old one, so the rename stays within
+  // one file system; its mode is the old file's, or the usual one for a
+  // new file.
+  std::string temp = target_ + ".XXXXXX";
+  int fd = ::mkstemp(temp.data());
+  if (fd < 0) {
+    // A directory where no new file can be made: the file is written in
+    // place, as it would be without the replacement.
+    fp_ = std::fopen(path.c_str(), "w");
+    return fp_ != nullptr;
+  }
+  if (::fchmod(fd, mode) != 0 || !(fp_ = ::fdopen(fd, "w"))) {
+    int err = errno;
+    ::close(fd);
+    ::unlink(temp.c_str());
+    errno = err;
+    return false;
+  }
+  temp_ = temp;
+  return true;
+}
+
+bool ReplacingFile::commit() {
+  if (!fp_) return false;
+  bool ok = std::fflush(fp_) == 0 && !std::ferror(fp_);
+  if (ok && !temp_.empty()) ok = ::fsync(fileno(fp_)) == 0;
+  ok = std::fclose(fp_) == 0 && ok;
+  fp_ = nullptr;
+  if (!temp_.empty()) {
+    if (ok) ok = ::rename(temp_.c_str(), target_.c_str()) == 0;
+    if (!ok) ::unlink(temp_.c_str());
+    temp_.clear();
+  }
+  return ok;
+}
+
+void ReplacingFile::abandon() {
+  if (fp_) std::fclose(fp_);
+  fp_ = nullptr;
+  if (!temp_.empty()) ::unlink(temp_.c_str());
+  temp_.clear();
+}

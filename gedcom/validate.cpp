@@ -1,0 +1,366 @@
+// The validation pass: lines, record states, label elements and the
+// checks of references once the whole file has been read.
+#include "gedcom/validate.h"
+
+#include <sys/stat.h>
+
+#include <cstdarg>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "gedcom/counters.h"
+#include "gedcom/progress.h"
+#include "gedlib/node.h"
+#include "gedlib/record_valid.h"
+#include "gedlib/translat.h"
+#include "support/fatal.h"
+#include "support/messages.h"
+#include "support/strings.h"
+#include "support/user_port.h"
+
+namespace {
+
+// Messages by kind code, for the definitions of records and references.
+struct KindTexts {
+  const char* nokey;     // the record has no key
+  const char* mismatch;  // the label belongs to a record of another kind
+  const char* multiple;  // the label is defined twice
+};
+constexpr KindTexts kind_texts[5] = {
+    {misixr, matper, mulper},  // persons
+    {misfxr, matfam, mulfam},  // families
+    {missxr, matsrc, mulsrc},  // sources
+    {misexr, matevn, mulevn},  // events
+    {misrxr, matoth, muloth},  // other records
+};
+
+constexpr int ERROR_ROW = 6;
+constexpr int WARNING_ROW = 7;
+constexpr const char* errors_row = "%6d Errors (see log file `err.log')";
+constexpr const char* warnings_row = "%6d Warnings (see log file `err.log')";
+// Progress is reported every this many lines.
+constexpr int PROGRESS_LINES = 8192;
+
+struct Validation {
+  ElementTable elements;
+  int rec_type = KIND_OTHR;  // the record being read (0 to 4, or 6)
+  int person = -1;           // its element when it is a person
+  int family = -1;           // its element when it is a family
+  bool named = false;        // the current person has had a NAME line
+  int defline = 0;           // line of the current record's level-0 line
+  int num_errors = 0;
+  int num_warns = 0;
+  FilePtr log;
+};
+
+Validation& state() {
+  static Validation v;
+  return v;
+}
+
+// Logs one problem and rewrites its counter row.
+void log_problem(const char* kind, int* count, int row, const char* row_text, const char* fmt,
+                 std::va_list ap) {
+  Validation& v = state();
+  if (!v.log) {
+    v.log.reset(std::fopen(ERRLOG, "w"));
+    if (!v.log) FATAL();
+  }
+  std::string text = vstrprintf(fmt, ap);
+  std::fprintf(v.log.get(), "%s%s\n", kind, text.c_str());
+  wfield(row, 1, strprintf(row_text, ++*count));
+}
+
+// A label that becomes a person or family starts without links; persons
+// with both sex bits set.
+void start_links(ELMNT& e) {
+  e.male = e.fmle = 0;
+  if (e.type == KIND_INDI) e.sex = 3;
+}
+
+ELMNT* current(int index) { return index >= 0 ? &state().elements[index] : nullptr; }
+
+// Defines a label as a record or reference of kind (line 0 for a
+// reference); the element index, or -1 after logging why not.
+int add_defn(int kind, std::string_view label, int line) {
+  Validation& v = state();
+  const KindTexts& texts = kind_texts[kind];
+  if (label.empty()) {
+    handle_err(texts.nokey, line);
+    return -1;
+  }
+  int index = v.elements.find(label);
+  if (index < 0) {
+    index = v.elements.add(label, kind, 0);
+    start_links(v.elements[index]);
+  }
+  ELMNT& e = v.elements[index];
+  if (e.type == KIND_REFD) {
+    e.type = static_cast<std::int8_t>(kind);
+    e.line = line;
+    start_links(e);
+  } else if (e.type != kind) {
+    std::string lab(label);
+    handle_err(texts.mismatch, line, lab.c_str());
+    return -1;
+  } else if (e.line && line) {
+    std::string lab(label);
+    handle_err(texts.multiple, e.line, line, lab.c_str());
+    return -1;
+  } else if (line) {
+    e.line = line;
+  }
+  return index;
+}
+
+// A pointer value registers its label, kind not yet known, unless the
+// label has an element already. Nothing inside HEAD and TRLR.
+void handle_value(std::string_view val, int line) {
+  Validation& v = state();
+  if (v.rec_type == KIND_HEAD || !pointer_value(val)) return;
+  std::string_view label = val.substr(1, val.size() - 2);
+  if (v.elements.find(label) < 0) v.elements.add(label, KIND_REFD, line);
+}
+
+// A FATH or MOTH line in a person, a HUSB or WIFE line in a family: one
+// more link of that side on the current record, and a sex bit on the
+// person named.
+void parent_link(std::string_view val, int* count, int sexbit) {
+  if (count) ++*count;
+  int p = add_defn(KIND_INDI, val.substr(1, val.size() - 2), 0);
+  if (p >= 0) state().elements[p].sex |= static_cast<std::uint8_t>(sexbit);
+}
+
+void person_line(std::string_view tag, std::string_view val) {
+  Validation& v = state();
+  ELMNT* indi = current(v.person);
+  if (tag == "FAMC" || tag == "FAMS") {
+    if (pointer_value(val))
+      add_defn(KIND_FAM, val.substr(1, val.size() - 2), 0);
+    else
+      handle_err(misval, lineno, std::string(tag).c_str());
+  } else if (tag == "FATH" || tag == "MOTH") {
+    bool fath = tag == "FATH";
+    if (pointer_value(val))
+      parent_link(val, indi ? (fath ? &indi->male : &indi->fmle) : nullptr, fath ? 4 : 8);
+    else
+      handle_warn(misval, lineno, std::string(tag).c_str());
+  } else if (tag == "SEX") {
+    if (indi && !val.empty() && val[0] == 'M') indi->sex |= 1;
+    if (indi && !val.empty() && val[0] == 'F') indi->sex |= 2;
+  } else if (tag == "NAME") {
+    v.named = true;
+    if (indi) indi->named = true;
+    if (val.empty() || !valid_name(val)) handle_err(badnam, lineno);
+  } else {
+    handle_value(val, lineno);
+  }
+}
+
+void family_line(std::string_view tag, std::string_view val) {
+  Validation& v = state();
+  ELMNT* fam = current(v.family);
+  bool husb = tag == "HUSB", wife = tag == "WIFE";
+  if (husb || wife || tag == "CHIL") {
+    if (fam) fam->linked = true;
+    if (!pointer_value(val))
+      handle_err(misval, lineno, std::string(tag).c_str());
+    else if (husb || wife)
+      parent_link(val, fam ? (husb ? &fam->male : &fam->fmle) : nullptr, husb ? 4 : 8);
+    else
+      add_defn(KIND_INDI, val.substr(1, val.size() - 2), 0);
+  } else {
+    handle_value(val, lineno);
+  }
+}
+
+// A level-0 line: the record before it is finished, a new one begins.
+void record_line(std::string_view xref, std::string_view tag, KindCounters& counts) {
+  Validation& v = state();
+  if (v.rec_type == KIND_INDI && !v.named) handle_err(noname, v.defline);
+  v.defline = lineno;
+  std::string_view label = xref.empty() ? xref : std::string_view(xref).substr(1, xref.size() - 2);
+  if (tag == "HEAD" || tag == "TRLR") {
+    v.rec_type = KIND_HEAD;
+    return;
+  }
+  int kind = tag == "INDI"   ? KIND_INDI
+             : tag == "FAM"  ? KIND_FAM
+             : tag == "EVEN" ? KIND_EVEN
+             : tag == "SOUR" ? KIND_SOUR
+                             : KIND_OTHR;
+  counts.of_kind(kind).bump();
+  v.rec_type = kind;
+  int index = add_defn(kind, label, lineno);
+  if (kind == KIND_INDI) {
+    v.named = false;
+    v.person = index;
+  } else if (kind == KIND_FAM) {
+    v.family = index;
+  }
+}
+
+// Errors and warnings found once every label is known, in creation order.
+void check_references() {
+  Validation& v = state();
+  for (int i = 0; i < v.elements.size(); ++i) {
+    const ELMNT& e = v.elements[i];
+    std::string label(v.elements.label(i));
+    const char* lab = label.c_str();
+    switch (e.type) {
+      case KIND_INDI:
+        if (!e.line) handle_err(undper, lab);
+        if (e.male > 1) handle_warn(mulfth, e.line, lab);
+        if (e.fmle > 1) handle_warn(mulmth, e.line, lab);
+        break;
+      case KIND_FAM:
+        if (!e.line) handle_err(undfam, lab);
+        if (e.male > 1) handle_warn(mulhsb, e.line, lab);
+        if (e.fmle > 1) handle_warn(mulwif, e.line, lab);
+        break;
+      case KIND_EVEN:
+        if (!e.line) handle_err(undevn, lab);
+        break;
+      case KIND_SOUR:
+        if (!e.line) handle_err(undsrc, lab);
+        break;
+      case KIND_OTHR:
+        if (!e.line) handle_err(undrec, lab);
+        break;
+      default:
+        handle_err(undrec, lab);
+        break;
+    }
+  }
+}
+
+// The reader takes a line only up to a NUL character in it. The numbers of
+// the lines (counted as the reader counts them) that hold one, ascending;
+// the file is back at its start after.
+std::vector<int> lines_with_nul(std::FILE* fp) {
+  std::vector<int> found;
+  if (std::fseek(fp, 0, SEEK_SET) != 0) return found;
+  std::vector<char> buf(1 << 20);
+  bool any = false;
+  for (std::size_t n; !any && (n = std::fread(buf.data(), 1, buf.size(), fp)) > 0;)
+    any = std::memchr(buf.data(), '\0', n) != nullptr;
+  if (any && std::fseek(fp, 0, SEEK_SET) == 0) {
+    // CR, LF, CR LF and LF CR each end one line.
+    int line = 1;
+    char pending = 0;  // the line end just passed, which may pair with the next byte
+    for (std::size_t n; (n = std::fread(buf.data(), 1, buf.size(), fp)) > 0;) {
+      for (std::size_t i = 0; i < n; ++i) {
+        char c = buf[i];
+        bool end = c == '\n' || c == '\r';
+        if (pending && end && c != pending) {
+          pending = 0;
+          continue;
+        }
+        pending = 0;
+        if (end) {
+          ++line;
+          pending = c;
+        } else if (c == '\0' && (found.empty() || found.back() != line)) {
+          found.push_back(line);
+        }
+      }
+    }
+  }
+  std::clearerr(fp);
+  std::fseek(fp, 0, SEEK_SET);
+  return found;
+}
+
+}  // namespace
+
+bool pointer_value(std::string_view val) {
+  return val.size() > 2 && val.front() == '@' && val.back() == '@';
+}
+
+ElementTable& import_elements() { return state().elements; }
+
+int xref_to_index(std::string_view xref) { return state().elements.find(xref); }
+
+int import_errors() { return state().num_errors; }
+int import_warnings() { return state().num_warns; }
+
+void handle_err(const char* fmt, ...) {
+  std::va_list ap;
+  va_start(ap, fmt);
+  log_problem("Error: ", &state().num_errors, ERROR_ROW, errors_row, fmt, ap);
+  va_end(ap);
+}
+
+void handle_warn(const char* fmt, ...) {
+  std::va_list ap;
+  va_start(ap, fmt);
+  log_problem("Warning: ", &state().num_warns, WARNING_ROW, warnings_row, fmt, ap);
+  va_end(ap);
+}
+
+bool validate_gedcom(std::FILE* fp) {
+  Validation& v = state();
+  v.num_errors = v.num_warns = 0;
+  v.defline = 0;
+  v.log.reset();
+  v.elements.clear();
+  v.rec_type = KIND_OTHR;
+  v.person = v.family = -1;
+  v.named = false;
+  KindCounters counts(1);
+  counts.start();
+  wfield(ERROR_ROW, 1, "     0 Errors");
+  wfield(WARNING_ROW, 1, "     0 Warnings");
+
+  struct stat st;
+  long long size = fstat(fileno(fp), &st) == 0 ? static_cast<long long>(st.st_size) : -1;
+  std::vector<int> nul_lines = lines_with_nul(fp);
+  std::size_t next_nul = 0;
+  auto report_nuls = [&](int upto) {
+    for (; next_nul < nul_lines.size() && nul_lines[next_nul] <= upto; ++next_nul)
+      handle_err(nulchr, nul_lines[next_nul]);
+  };
+
+  reset_file_reader();
+  lineno = 0;
+  TRANTABLE tt = tran_tables[MGDIN].get();
+  // Before the first record no line may be below level 0.
+  int curlev = -1;
+  long records = 0;
+  for (;;) {
+    int lev = curlev;
+    char *xref, *tag, *val;
+    const char* msg;
+    int r = file_to_line(fp, tt, &lev, &xref, &tag, &val, &msg);
+    if (r < 0) break;
+    if (r == 0 || lev > curlev + 1) {
+      if (r == 0)
+        handle_err("%s", msg);
+      else
+        handle_err(badlev, lineno);
+      handle_value(val, lineno);
+    } else if (lev >= 2) {
+      handle_value(val, lineno);
+    } else if (lev == 1) {
+      if (v.rec_type == KIND_INDI)
+        person_line(tag, val);
+      else if (v.rec_type == KIND_FAM)
+        family_line(tag, val);
+      else
+        handle_value(val, lineno);
+    } else {
+      record_line(xref, tag, counts);
+      ++records;
+    }
+    curlev = lev;
+    report_nuls(lineno);
+    if (lineno % PROGRESS_LINES == 0) report_progress("Checking", records, file_fraction(fp, size));
+  }
+  report_nuls(lineno + 1);
+  if (std::ferror(fp)) handle_err("%s", rderrs);
+  counts.show();
+  check_references();
+  v.log.reset();
+  return v.num_errors == 0;
+}

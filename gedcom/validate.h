@@ -1,0 +1,40 @@
+// The validation pass of the GEDCOM import: the whole file is read line by
+// line, its structure and cross-references checked and its records
+// counted; every problem goes to the log file "err.log" in the current
+// directory, which is created only when there is something to log.
+// Warnings let the import go on, errors refuse the file.
+//
+// The elements made here (one per label of the file) live until the next
+// validation pass; the loading pass reads them.
+#pragma once
+
+#include <cstdio>
+#include <string_view>
+
+#include "gedcom/elements.h"
+
+// Checks the file fp from its start, read through the GEDCOM-to-internal
+// translation table, writing the counter rows 1 to 7 of the
+// standard-output window. True when it has no errors (warnings allowed).
+bool validate_gedcom(std::FILE* fp);
+
+// The elements of the last validation pass.
+ElementTable& import_elements();
+// The element index of a label (without '@' signs), or -1.
+int xref_to_index(std::string_view xref);
+// True when val begins with '@', is longer than 2 characters and ends with
+// '@'.
+bool pointer_value(std::string_view val);
+
+// Logs one error or warning of the current pass: "Error: " or "Warning: ",
+// the message formatted with its arguments and a newline; the counter row
+// of errors (6) or warnings (7) is written again.
+void handle_err(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
+void handle_warn(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
+
+// The errors and warnings logged by the last pass.
+int import_errors();
+int import_warnings();
+
+// The name of the log file.
+inline constexpr const char* ERRLOG = "err.log";

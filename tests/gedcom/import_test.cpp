@@ -1,0 +1,289 @@
+// The loading pass: new keys in the order met, pointers rewritten,
+// canonical persons, names and references filed, the counts; refused files
+// and read-only sessions change nothing.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <string>
+#include <vector>
+
+#include "gedcom/index_batch.h"
+#include "gedcom/validate.h"
+#include "gedcom_fixture.h"
+#include "gedlib/name_index.h"
+#include "gedlib/refn_index.h"
+#include "gedlib/translat.h"
+#include "support/messages.h"
+
+namespace {
+
+using Strings = std::vector<std::string>;
+
+const char* small_file =
+    "0 HEAD\n1 SOUR TEST\n"
+    "0 @F7@ FAM\n1 HUSB @P2@\n1 WIFE @P1@\n1 CHIL @P3@\n1 MARR\n2 SOUR @S9@\n"
+    "0 @P1@ INDI\n1 NAME Ann /Smith/\n1 FAMS @F7@\n"
+    "0 @P2@ INDI\n1 SEX M\n1 FAMS @F7@\n1 NAME Bob /Jones/\n1 REFN bob-1\n1 NAME Robert /Jones/\n"
+    "1 REFN bob-2\n"
+    "0 @P3@ INDI\n1 FAMC @F7@\n1 NAME Cy /Jones/\n"
+    "0 @S9@ SOUR\n1 TITL Book\n1 REFN src-9\n"
+    "0 @N1@ NOTE Some text\n1 CONT @N1@ more\n"
+    "0 TRLR\n";
+
+Strings keys_named(std::string_view name) {
+  Strings keys;
+  get_names(name, &keys);
+  return keys;
+}
+
+class Import : public GedcomTest {};
+
+TEST_F(Import, KeysInTheOrderMetAndEveryPointerRewritten) {
+  ASSERT_TRUE(import_text(small_file));
+  EXPECT_EQ(record("F1"),
+            "0 @F1@ FAM\n1 HUSB @I1@\n1 WIFE @I2@\n1 MARR\n2 SOUR @S1@\n1 CHIL @I3@\n");
+  // Persons in canonical order: names, first reference, sex, the rest,
+  // family links.
+  EXPECT_EQ(record("I1"),
+            "0 @I1@ INDI\n1 NAME Bob /Jones/\n1 NAME Robert /Jones/\n1 REFN bob-1\n1 SEX M\n"
+            "1 REFN bob-2\n1 FAMS @F1@\n");
+  EXPECT_EQ(record("I2"), "0 @I2@ INDI\n1 NAME Ann /Smith/\n1 FAMS @F1@\n");
+  EXPECT_EQ(record("I3"), "0 @I3@ INDI\n1 NAME Cy /Jones/\n1 FAMC @F1@\n");
+  EXPECT_EQ(record("S1"), "0 @S1@ SOUR\n1 TITL Book\n1 REFN src-9\n");
+  // "@N1@ more" is not a pointer.
+  EXPECT_EQ(record("X1"), "0 @X1@ NOTE Some text\n1 CONT @N1@ more\n");
+  EXPECT_EQ(port.messages.back(), "Added (3P, 1F, 1S, 0E, 1X) records from file `in.ged'.");
+  EXPECT_EQ(num_indis(), 3);
+  EXPECT_EQ(num_fams(), 1);
+  EXPECT_EQ(num_sours(), 1);
+  EXPECT_EQ(num_othrs(), 1);
+  EXPECT_FALSE(has_errlog());
+}
+
+TEST_F(Import, NamesAndFirstReferencesAreFiled) {
+  ASSERT_TRUE(import_text(small_file));
+  EXPECT_EQ(keys_named("Bob /Jones/"), Strings{"I1"});
+  EXPECT_EQ(keys_named("Robert /Jones/"), Strings{"I1"});
+  EXPECT_EQ(keys_named("Cy /Jones/"), Strings{"I3"});
+  EXPECT_EQ(get_refns("bob-1", 0), Strings{"I1"});
+  EXPECT_TRUE(get_refns("bob-2", 0).empty());
+  EXPECT_EQ(get_refns("src-9", 0), Strings{"S1"});
+}
+
+TEST_F(Import, FamiliesAndOtherRecordsHaveTheirFirstReferenceFiled) {
+  ASSERT_TRUE(import_text("0 @a@ INDI\n1 NAME A\n1 FAMS @b@\n0 @b@ FAM\n1 REFN fam-b\n1 REFN x\n"
+                          "1 HUSB @a@\n0 @c@ EVEN\n1 REFN ev-c\n0 @d@ _LOC\n1 REFN loc-d\n"
+                          "0 @e@ SOUR\n1 REFN\n0 TRLR\n"));
+  EXPECT_EQ(get_refns("fam-b", 0), Strings{"F1"});
+  EXPECT_TRUE(get_refns("x", 0).empty());
+  EXPECT_EQ(get_refns("ev-c", 0), Strings{"E1"});
+  EXPECT_EQ(get_refns("loc-d", 0), Strings{"X1"});
+}
+
+TEST_F(Import, CounterRows) {
+  ASSERT_TRUE(import_text(small_file));
+  EXPECT_EQ(port.row(9), "No errors; adding records to database.");
+  EXPECT_EQ(port.row(10), "      3 Persons");
+  EXPECT_EQ(port.row(11), "      1 Families");
+  EXPECT_EQ(port.row(12), "      0 Events");
+  EXPECT_EQ(port.row(13), "      1 Sources");
+  EXPECT_EQ(port.row(14), "      1 Others");
+  EXPECT_EQ(port.row(1), "      3 Persons");
+  EXPECT_EQ(port.row(6), "      0 Errors");
+  EXPECT_EQ(port.out, "Checking GEDCOM file in.ged for errors.\n");
+}
+
+TEST_F(Import, KeysFollowThoseInUseAndReuseFreedOnes) {
+  for (int i = 1; i <= 10; ++i) {
+    std::string key = rmvat(getixref());
+    ASSERT_TRUE(store_record(key, "0 @" + key + "@ INDI\n1 NAME Old /One/\n"));
+  }
+  ASSERT_TRUE(import_text(small_file));
+  EXPECT_EQ(record("F1"),
+            "0 @F1@ FAM\n1 HUSB @I11@\n1 WIFE @I12@\n1 MARR\n2 SOUR @S1@\n1 CHIL @I13@\n");
+  EXPECT_EQ(record("I13"), "0 @I13@ INDI\n1 NAME Cy /Jones/\n1 FAMC @F1@\n");
+  EXPECT_EQ(keys_named("Bob /Jones/"), Strings{"I11"});
+
+  // A freed key is issued first.
+  addixref(4);
+  ASSERT_TRUE(import_text("0 @A@ INDI\n1 NAME Dee /Pi/\n0 @B@ INDI\n1 NAME Eve /Pi/\n0 TRLR\n"));
+  EXPECT_EQ(keys_named("Dee /Pi/"), Strings{"I4"});
+  EXPECT_EQ(keys_named("Eve /Pi/"), Strings{"I14"});
+}
+
+TEST_F(Import, ARefusedFileChangesNothing) {
+  ASSERT_TRUE(import_text(small_file));
+  std::map<std::string, std::string> before = all_records(BTR);
+  std::string xrefs = read_file(dbdir() + "/xrefs");
+  port.messages.clear();
+  std::string text = small_file;
+  text.insert(text.rfind("0 TRLR"), "0 @P4@ INDI\n1 NAME Dan\n1 FAMS @F8@\n");
+  EXPECT_FALSE(import_text(text));
+  EXPECT_EQ(port.row(9), "Because of errors the GEDCOM file was not loaded.");
+  EXPECT_EQ(errlog(), "Error: Family F8 is referred to but not defined.\n");
+  EXPECT_TRUE(port.messages.empty());
+  EXPECT_EQ(all_records(BTR), before);
+  EXPECT_EQ(read_file(dbdir() + "/xrefs"), xrefs);
+  close_db();
+  open_db(false);
+  EXPECT_EQ(all_records(BTR), before);
+}
+
+TEST_F(Import, LinksToRecordsThatAreDroppedAreTakenOut) {
+  // F1 links no one and the last person (no trailer follows) has no name:
+  // both are dropped when loading, and so are the links to them.
+  ASSERT_TRUE(import_text("0 @I1@ INDI\n1 NAME A /B/\n1 FAMS @F1@\n1 FAMS @F2@\n1 NOTE @F1@\n"
+                          "0 @F1@ FAM\n1 MARR\n2 DATE 1900\n"
+                          "0 @F2@ FAM\n1 HUSB @I1@\n1 CHIL @I2@\n"
+                          "0 @I2@ INDI\n1 SEX F\n1 FAMC @F2@\n"));
+  // The note still points at no record, under a key that no other record
+  // will ever have.
+  EXPECT_EQ(record("I1"), "0 @I1@ INDI\n1 NAME A /B/\n1 NOTE @F1@\n1 FAMS @F2@\n");
+  EXPECT_EQ(record("F2"), "0 @F2@ FAM\n1 HUSB @I1@\n");
+  EXPECT_FALSE(isrecord(BTR, str2rkey("I2")));
+  EXPECT_FALSE(isrecord(BTR, str2rkey("F1")));
+  EXPECT_NE(port.out.find(noiref), std::string::npos);
+  EXPECT_NE(port.out.find(misnam), std::string::npos);
+  EXPECT_EQ(port.messages.back(), "Added (1P, 1F, 0S, 0E, 0X) records from file `in.ged'.");
+  EXPECT_EQ(num_indis(), 1);
+  EXPECT_EQ(getfxref(), "@F3@");
+}
+
+TEST_F(Import, ValuesTheValidationDidNotRegisterStayAsTheyAre) {
+  ASSERT_TRUE(import_text("0 @P@ INDI\n1 NAME @Q@\n1 SEX @Z@\n0 @N@ NOTE @P@\n0 TRLR\n"));
+  EXPECT_EQ(record("I1"), "0 @I1@ INDI\n1 NAME @Q@\n1 SEX @Z@\n");
+  // A level-0 value naming a label of the file is rewritten like others.
+  EXPECT_EQ(record("X1"), "0 @X1@ NOTE @I1@\n");
+}
+
+TEST_F(Import, GedcomTranslationTableAppliesToBothPasses) {
+  bool err = false;
+  tran_tables[MGDIN] = init_map_from_str("Smyth\tSmith\n@P9@\t@P1@\n", MGDIN, &err);
+  ASSERT_FALSE(err);
+  // Without the table, P9 would be an undefined person.
+  bool ok = import_text("0 @P1@ INDI\n1 NAME Jo /Smyth/\n1 FAMS @F1@\n0 @F1@ FAM\n1 HUSB @P9@\n"
+                        "0 TRLR\n");
+  tran_tables[MGDIN].reset();
+  ASSERT_TRUE(ok) << errlog();
+  EXPECT_EQ(record("I1"), "0 @I1@ INDI\n1 NAME Jo /Smith/\n1 FAMS @F1@\n");
+  EXPECT_EQ(record("F1"), "0 @F1@ FAM\n1 HUSB @I1@\n");
+}
+
+TEST_F(Import, ReadOnlySessionIsRefusedWithoutAPrompt) {
+  close_db();
+  open_db(false, false);
+  readonly = 1;
+  EXPECT_FALSE(import_from_file());
+  readonly = 0;
+  EXPECT_EQ(port.messages, Strings{ronlya});
+  EXPECT_TRUE(port.prompts.empty());
+}
+
+TEST_F(Import, FromTheMenuPrompt) {
+  write_file(path("good.ged"), small_file);
+  ASSERT_EQ(mkdir(path("adir").c_str(), 0700), 0);
+  port.answers = {"", "missing.ged", path("adir"), path("good.ged")};
+  EXPECT_FALSE(import_from_file());  // no name: nothing said
+  EXPECT_TRUE(port.messages.empty());
+  EXPECT_FALSE(import_from_file());
+  EXPECT_FALSE(import_from_file());
+  EXPECT_TRUE(import_from_file());
+  EXPECT_EQ(port.prompts, Strings(4, idgedf));
+  ASSERT_EQ(port.messages.size(), 3u);
+  EXPECT_EQ(port.messages[0], "Could not open file missing.ged.");
+  EXPECT_EQ(port.messages[1], path("adir") + " is not a plain file; it cannot be loaded.");
+  EXPECT_EQ(port.messages[2],
+            "Added (3P, 1F, 1S, 0E, 1X) records from file `" + path("good.ged") + "'.");
+  EXPECT_FALSE(has_errlog());
+}
+
+TEST_F(Import, BadInputIsRefusedWhole) {
+  struct Bad {
+    const char* name;
+    std::string text;
+  };
+  std::string binary;
+  for (int i = 0; i < 4096; ++i) binary += static_cast<char>((i * 7919) % 256);
+  const Bad bad[] = {
+      {"binary bytes", binary},
+      {"NUL bytes", std::string("0 @I1@ INDI\n1 NAME A\0B\n0 TRLR\n", 28)},
+      {"lines too long", "0 @I1@ INDI\n1 NAME A\n1 NOTE " + std::string(70000, 'n') + "\n"},
+      {"undefined pointer", "0 @I1@ INDI\n1 NAME A\n1 ASSO @nobody@\n0 TRLR\n"},
+      {"person and family", "0 @X@ INDI\n1 NAME A\n0 @X@ FAM\n1 HUSB @X@\n0 TRLR\n"},
+  };
+  ASSERT_TRUE(import_text("0 @I1@ INDI\n1 NAME Kept\n0 TRLR\n"));
+  std::map<std::string, std::string> before = all_records(BTR);
+  for (const Bad& b : bad) {
+    SCOPED_TRACE(b.name);
+    EXPECT_FALSE(import_text(b.text));
+    EXPECT_TRUE(has_errlog());
+    EXPECT_EQ(all_records(BTR), before);
+  }
+  EXPECT_EQ(num_indis(), 1);
+}
+
+TEST_F(Import, AnEmptyFileAddsNothing) {
+  EXPECT_TRUE(import_text(""));
+  EXPECT_EQ(port.messages.back(), "Added (0P, 0F, 0S, 0E, 0X) records from file `in.ged'.");
+  EXPECT_FALSE(has_errlog());
+}
+
+TEST_F(Import, AddLinkedIndiFilesAndStoresInCanonicalOrder) {
+  NODE indi = string_to_node(std::string(
+      "0 @I7@ INDI\n1 FAMS @F2@\n1 SEX F\n1 NAME Zoe /Quill/\n1 BIRT\n2 DATE 1901\n1 REFN z-7\n"
+      "1 FAMC @F1@\n1 NAME Zed /Quill/\n1 REFN z-8\n"));
+  ASSERT_TRUE(add_linked_indi(indi));
+  free_nodes(indi);
+  EXPECT_EQ(record("I7"),
+            "0 @I7@ INDI\n1 NAME Zoe /Quill/\n1 NAME Zed /Quill/\n1 REFN z-7\n1 SEX F\n1 BIRT\n"
+            "2 DATE 1901\n1 REFN z-8\n1 FAMC @F1@\n1 FAMS @F2@\n");
+  EXPECT_EQ(keys_named("Zed /Quill/"), Strings{"I7"});
+  EXPECT_EQ(get_refns("z-7", 'I'), Strings{"I7"});
+  EXPECT_TRUE(get_refns("z-8", 0).empty());
+}
+
+// The batch leaves the index records exactly as filing one name at a time
+// would, also where the records held entries before.
+TEST(IndexBatchTest, SameRecordsAsFilingOneAtATime) {
+  struct Filing {
+    bool refn;
+    const char* text;
+    const char* key;
+  };
+  const Filing before[] = {{false, "John /Smith/", "I1"}, {false, "Jon /Smyth/", "I2"},
+                           {true, "sm-1", "I1"}};
+  const Filing filed[] = {
+      {false, "Jane /Smith/", "I3"}, {false, "Jane /Smith/", "I3"},  // the same pair twice
+      {false, "J. /Smith/", "I3"},   {false, "John /Smith/", "I1"},  // filed before
+      {false, "Jon /Smyth/", "I4"},  {false, "", "I4"},
+      {true, "sm-1", "I4"},          {true, "sm-1", "I1"},
+      {true, "sm-2", "F1"},          {false, "Al /Zed/", "I5"},
+      {false, "John /Smith/", "I6"}, {false, "Jane /Smith/", "I3"},  // I3 again, later
+  };
+  auto records_after = [&](bool batched) {
+    ScratchDir dir;
+    BTR = openbtree(dir / "db", true, true);
+    for (const Filing& f : before) f.refn ? add_refn(f.text, f.key) : add_name(f.text, f.key);
+    IndexBatch batch;
+    for (const Filing& f : filed) {
+      if (batched)
+        f.refn ? batch.add_refn(f.text, f.key) : batch.add_name(f.text, f.key);
+      else
+        f.refn ? add_refn(f.text, f.key) : add_name(f.text, f.key);
+    }
+    batch.store();
+    std::map<std::string, std::string> recs = all_records(BTR);
+    closebtree(BTR);
+    BTR = nullptr;
+    return recs;
+  };
+  std::map<std::string, std::string> one_at_a_time = records_after(false);
+  EXPECT_EQ(one_at_a_time.size(), 3u);
+  EXPECT_EQ(records_after(true), one_at_a_time);
+}
+
+TEST_F(Import, UnknownLabelIsFatal) {
+  EXPECT_DEATH(translate_key("never-seen"), "");
+}
+
+}  // namespace
