@@ -138,9 +138,20 @@ NODE indi_to_moth(NODE indi) { return fam_to_wife(indi_to_famc(indi)); }
 NODE indi_to_prev_sib(NODE indi) { return indi ? sibling_of(indi, -1) : nullptr; }
 NODE indi_to_next_sib(NODE indi) { return indi ? sibling_of(indi, +1) : nullptr; }
 
+std::string_view spouse_tag(NODE fam, NODE indi) {
+  switch (val_to_sex(first_line(indi, "SEX"))) {
+    case 1: return "WIFE";
+    case 2: return "HUSB";
+    default: {
+      NODE husb = first_line(fam, "HUSB");
+      return husb && husb->n_val == indi->n_xref ? "WIFE" : "HUSB";
+    }
+  }
+}
+
 NODE fam_to_spouse_line(NODE fam, NODE indi) {
   if (!fam || !indi) return nullptr;
-  return first_line(fam, val_to_sex(first_line(indi, "SEX")) == 1 ? "WIFE" : "HUSB");
+  return first_line(fam, spouse_tag(fam, indi));
 }
 
 std::string link_key(NODE line) { return rmvat(line->n_val); }

@@ -37,9 +37,15 @@ NODE indi_to_moth(NODE indi);       // wife of the family of birth
 NODE indi_to_prev_sib(NODE indi);
 NODE indi_to_next_sib(NODE indi);
 
-// The spouse line of a person in a family: the first WIFE line when the
-// person is male, else (female or unknown) the first HUSB line. Null when
-// the family has no such line or either argument is null.
+// The tag of the spouse lines of a person in a family: WIFE for a man,
+// HUSB for a woman. For a person whose sex is not known, the other side of
+// the family from the line that names the person: WIFE when the family's
+// first HUSB line is this person, else HUSB (so nobody is their own
+// spouse).
+std::string_view spouse_tag(NODE fam, NODE indi);
+// The spouse line of a person in a family: the first line with the
+// person's spouse tag. Null when the family has no such line or either
+// argument is null.
 NODE fam_to_spouse_line(NODE fam, NODE indi);
 
 // The record key in a link line's value ("I12" for "@I12@").

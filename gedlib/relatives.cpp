@@ -17,10 +17,6 @@ namespace {
 
 using Keys = std::vector<std::string>;
 
-bool is_male(NODE indi) { return val_to_sex(find_tag(indi->n_child, "SEX")) == 1; }
-
-// The spouse tag of a person of that sex.
-std::string_view spouse_tag(bool male) { return male ? "WIFE" : "HUSB"; }
 
 // Appends a person found by following a link: its name from its record,
 // no duplicate test.
@@ -72,9 +68,9 @@ IndiseqPtr fams_relatives(INDISEQ seq, std::string_view tag) {
   for (int i = 0; i < seq->is_size(); ++i) {
     const sortel& el = (*seq)[i];
     NODE indi = key_to_indi(el.s_key);
-    const std::string_view want = tag.empty() ? spouse_tag(is_male(indi)) : tag;
     for (const std::string& fkey : link_keys(indi, "FAMS")) {
       NODE fam = key_to_fam(fkey);
+      const std::string_view want = tag.empty() ? spouse_tag(fam, indi) : tag;
       Keys keys = tag.empty() ? Keys{first_link_key(fam, want)} : link_keys(fam, want);
       for (std::string& key : keys)
         if (!key.empty() && seen.first(key)) add(result.get(), std::move(key), el.s_val);
@@ -97,10 +93,10 @@ IndiseqPtr fam_to_mothers(NODE fam) { return fam_members(fam, "WIFE"); }
 
 IndiseqPtr indi_to_spouses(NODE indi) {
   if (!indi) return nullptr;
-  const std::string_view tag = spouse_tag(is_male(indi));
   IndiseqPtr seq = create_indiseq();
   for (const std::string& fkey : link_keys(indi, "FAMS")) {
-    std::string spouse = first_link_key(key_to_fam(fkey), tag);
+    NODE fam = key_to_fam(fkey);
+    std::string spouse = first_link_key(fam, spouse_tag(fam, indi));
     if (!spouse.empty()) add(seq.get(), std::move(spouse), key_number(fkey));
   }
   return or_null(std::move(seq));
@@ -108,10 +104,10 @@ IndiseqPtr indi_to_spouses(NODE indi) {
 
 IndiseqPtr indi_to_families(NODE indi, bool fams) {
   if (!indi) return nullptr;
-  const std::string_view tag = fams ? spouse_tag(is_male(indi)) : "HUSB";
   IndiseqPtr seq = create_indiseq();
   for (std::string& fkey : link_keys(indi, fams ? "FAMS" : "FAMC")) {
-    const int other = key_number(first_link_key(key_to_fam(fkey), tag));
+    NODE fam = key_to_fam(fkey);
+    const int other = key_number(first_link_key(fam, fams ? spouse_tag(fam, indi) : "HUSB"));
     append_indiseq(seq.get(), std::move(fkey), "", other, true);
   }
   return or_null(std::move(seq));

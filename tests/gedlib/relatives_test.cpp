@@ -75,12 +75,18 @@ TEST_F(Relatives, SpousesByTheSexOfThePerson) {
       "0 @F2@ FAM|1 HUSB @I1@|1 WIFE @I3@",
       "0 @F3@ FAM|1 HUSB @I1@",  // no wife: adds nothing
       "0 @F4@ FAM|1 HUSB @I5@|1 WIFE @I4@",
+      "0 @I6@ INDI|1 NAME Also /Unknown/|1 FAMS @F5@",
+      "0 @I7@ INDI|1 NAME His /Wife/|1 SEX F|1 FAMS @F5@",
+      "0 @F5@ FAM|1 HUSB @I6@|1 WIFE @I7@",
   });
   EXPECT_EQ(keyvals(indi_to_spouses(key_to_indi("I1")).get()), (Keys{"I2=1", "I3=2"}));
   EXPECT_EQ(keyvals(indi_to_families(key_to_indi("I1"), true).get()),
             (Keys{"F1=2", "F2=3", "F3=0"}));
-  // Sex unknown: the spouse is the husband.
+  // Sex unknown: the spouse is the other side of the family, so a husband
+  // of unknown sex has his wife as spouse, not himself.
   EXPECT_EQ(keyvals(indi_to_spouses(key_to_indi("I4")).get()), (Keys{"I5=4"}));
+  EXPECT_EQ(keyvals(indi_to_spouses(key_to_indi("I6")).get()), (Keys{"I7=5"}));
+  EXPECT_EQ(keyvals(indi_to_families(key_to_indi("I6"), true).get()), (Keys{"F5=7"}));
   IndiseqPtr set = set_of({"I1", "I4"});
   EXPECT_EQ(keyvals(spouse_indiseq(set.get()).get()), (Keys{"I2=1", "I3=1", "I5=2"}));
 }

@@ -58,17 +58,16 @@ TEST_F(Display, SpouseLinesFollowTheSex) {
   Rows mary = person_rows(key_to_indi("I2"), 11);
   ASSERT_EQ(mary.size(), 8u);
   EXPECT_EQ(mary[5], "  spouse: John SMITH, m. 1920, Salem. (I1)");
-  // So do those of a person whose sex is not known, even when that person
-  // is the husband.
+  // A person whose sex is not known is never shown as their own spouse:
+  // as the husband of a family, the spouse is the wife.
   load("0 @I20@ INDI\n1 NAME Pat /Roe/\n1 FAMS @F20@\n"
        "0 @I21@ INDI\n1 NAME Kim /Roe/\n1 SEX F\n1 FAMS @F20@\n"
        "0 @F20@ FAM\n1 HUSB @I20@\n1 WIFE @I21@\n");
-  const std::string pat_line = "  spouse: Pat ROE (" + key("I20") + ")";
   Rows pat = person_rows(indi("I20"), 11);
   ASSERT_EQ(pat.size(), 6u);
-  EXPECT_EQ(pat[5], pat_line);
+  EXPECT_EQ(pat[5], "  spouse: Kim ROE (" + key("I21") + ")");
   Rows kim = person_rows(indi("I21"), 11);
-  EXPECT_EQ(kim[5], pat_line);
+  EXPECT_EQ(kim[5], "  spouse: Pat ROE (" + key("I20") + ")");
 }
 
 TEST_F(Display, HowManySpouseAndChildLinesEachScreenShows) {
