@@ -4,6 +4,7 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <charconv>
 #include <cstdint>
 
@@ -28,6 +29,7 @@ namespace {
 // index records of the batch. A file smaller than this is loaded in one
 // commit, all or nothing.
 constexpr std::size_t LOAD_BUDGET = std::size_t{384} << 20;
+std::size_t load_budget = LOAD_BUDGET;
 // What a record waiting in bulk mode costs beyond its text.
 constexpr std::size_t PENDING_OVERHEAD = 96;
 constexpr int PROGRESS_RECORDS = 4096;
@@ -149,7 +151,11 @@ void load_records(std::FILE* fp, KindCounters& counts) {
     free_nodes(node);
     if (++records % PROGRESS_RECORDS == 0)
       report_progress("Loading", records, file_fraction(fp, size));
-    if (pending + batch.bytes() > LOAD_BUDGET) {
+    // The index records stay in memory to the end; the records waiting
+    // may use what they leave of the budget, and never less than a
+    // quarter of it.
+    std::size_t room = batch.bytes() < load_budget ? load_budget - batch.bytes() : 0;
+    if (pending > std::max(room, load_budget / 4)) {
       commit_loaded(batch);
       pending = 0;
     }
@@ -192,6 +198,8 @@ std::string translate_key(std::string_view label) {
   *end++ = '@';
   return std::string(buf, end);
 }
+
+void set_import_budget(std::size_t bytes) { load_budget = bytes; }
 
 bool import_gedcom(std::FILE* fp, const std::string& fname) {
   stdout_printf(gdcker, fname.c_str());
