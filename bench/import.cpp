@@ -17,6 +17,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -165,12 +166,17 @@ void measure(int persons) {
   std::string dir = strprintf("%s/kl_bench_import_%d", tmpdir().c_str(), static_cast<int>(getpid()));
   std::string out = dir + ".ged";
   const bool large = persons > 200000;
-  const int passes = large ? 1 : 3;
+  const int passes = large ? 2 : 5;
 
+  // The two are taken in turns, so that what else the machine does falls
+  // on both alike; the best time of each counts.
   long records = 0;
-  double parse = best_seconds(passes, [&] { records = parse_only(path); });
   std::string added;
-  double import = best_seconds(passes, [&] { added = import_into(dir, path); });
+  double parse = 1e30, import = 1e30;
+  for (int i = 0; i < passes; ++i) {
+    parse = std::min(parse, best_seconds(1, [&] { records = parse_only(path); }));
+    import = std::min(import, best_seconds(1, [&] { added = import_into(dir, path); }));
+  }
   double peak = import_peak_mb(dir + "-peak", path);
   fs::remove_all(dir + "-peak");
 
