@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include "btree/btree.h"
+#include "gedlib/browse_lists.h"
 #include "gedlib/cache.h"
 #include "gedlib/translat.h"
 #include "gedlib/valtab.h"
@@ -72,8 +73,7 @@ void init_kinloom() {
   init_valtab_from_rec("VPLAC", placabbvs.get(), ':');
   init_valtab_from_rec("VUOPT", useropts.get(), '=');
   init_caches();
-  // The browse lists (init_browse_lists) are made here once they are part
-  // of the library.
+  init_browse_lists();
   init_mapping();
 
   prepare_editing();

@@ -68,7 +68,10 @@ class BusyGuard {
 inline constexpr int BTCACHESIZE = 20;
 inline constexpr int MAXDEPTH = 16;     // far deeper than 676 x 676 files allow
 inline constexpr std::size_t MAXDIRLEN = 150;
-inline constexpr int MAXOPENFDS = 64;
+// At most this many block and index files are kept open (fewer when the
+// process may open few files: see open_fd_limit).
+inline constexpr int MAXOPENFDS = 512;
+int open_fd_limit();
 // Blocks up to this many bytes of records are rewritten through memory.
 inline constexpr std::int64_t MAXBUFFEREDBLOCK = std::int64_t{4} << 20;
 
@@ -143,7 +146,7 @@ class BlockWriter {
 // name); and a file given back to the spares after an exchange.
 std::string take_spare(BTREE bt, std::int64_t size, int* fd);
 void keep_spare(BTREE bt, const std::string& name, std::int64_t size, int fd);
-inline constexpr std::size_t MAXSPARES = 16;
+inline constexpr std::size_t MAXSPARES = 64;
 
 // One record of a block being built: its key and length, and where its
 // bytes come from: memory (mem), or the old block file at oldoff.

@@ -1,7 +1,10 @@
 // Reading and writing index nodes and block headers, the cache of index
 // nodes and block headers, and the descriptors kept open for reading.
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+
+#include <cerrno>
 
 #include <algorithm>
 
@@ -32,15 +35,32 @@ int node_fd(BTREE bt, FKEY fkey) {
     if (k == fkey) return fd;
   // A writer opens for reading and writing, so that the descriptor can
   // go on to write the file's next use as a spare.
-  int fd = file_layer().open(fkeypath(bt, fkey), bt->b_write ? O_RDWR : O_RDONLY, 0);
+  std::string path = fkeypath(bt, fkey);
+  int flags = bt->b_write ? O_RDWR : O_RDONLY;
+  int fd = file_layer().open(path, flags, 0);
+  if (fd < 0 && (errno == EMFILE || errno == ENFILE) && !fds.empty()) {
+    // Too many files open in the process: give back the older half.
+    for (std::size_t i = 0; i < (fds.size() + 1) / 2; i++) file_layer().close(fds[i].second);
+    fds.erase(fds.begin(), fds.begin() + static_cast<std::ptrdiff_t>((fds.size() + 1) / 2));
+    fd = file_layer().open(path, flags, 0);
+  }
   if (fd >= 0) adopt_fd(bt, fkey, fd);
   return fd;
+}
+
+int open_fd_limit() {
+  static const int limit = [] {
+    rlimit rl;
+    if (getrlimit(RLIMIT_NOFILE, &rl) != 0 || rl.rlim_cur == RLIM_INFINITY) return MAXOPENFDS;
+    return static_cast<int>(std::clamp<rlim_t>(rl.rlim_cur / 8, 8, MAXOPENFDS));
+  }();
+  return limit;
 }
 
 void adopt_fd(BTREE bt, FKEY fkey, int fd) {
   forget_fd(bt, fkey);
   auto& fds = bt->b_fds;
-  if (static_cast<int>(fds.size()) >= MAXOPENFDS) {
+  if (static_cast<int>(fds.size()) >= open_fd_limit()) {
     file_layer().close(fds.front().second);
     fds.erase(fds.begin());
   }

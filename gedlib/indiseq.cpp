@@ -1,9 +1,11 @@
 #include "gedlib/indiseq.h"
 
 #include <algorithm>
+#include <cstdint>
 
 #include "gedlib/cache.h"
 #include "gedlib/name.h"
+#include "gedlib/name_pieces.h"
 #include "gedlib/nav.h"
 #include "gedlib/node.h"
 #include "support/strings.h"
@@ -11,6 +13,22 @@
 namespace {
 
 constexpr int sort_flags = KEYSORT | NAMESORT | VALUESORT;
+
+// A text whose byte order is the order of namecmp: the surname, a zero
+// byte, the first initial, then each given-name piece followed by a zero
+// byte (names hold no zero bytes, so a piece or surname that is a prefix
+// of another sorts first, as namecmp has it).
+std::string name_sort_key(std::string_view name) {
+  std::string key(surname_view(name));
+  key += '\0';
+  key += getfinitial(name);
+  GivenPieces pieces(name);
+  for (std::string_view p = pieces.next(); !p.empty(); p = pieces.next()) {
+    key += p;
+    key += '\0';
+  }
+  return key;
+}
 
 bool person_key(std::string_view key) { return !key.empty() && key[0] == 'I'; }
 
@@ -165,10 +183,31 @@ bool element_indiseq(INDISEQ seq, int index, std::string_view* pkey, std::string
 void namesort_indiseq(INDISEQ seq) {
   if (!seq || (seq->is_flags & NAMESORT)) return;
   set_key_numbers(seq);
-  sort_by(seq, NAMESORT, [](const sortel& a, const sortel& b) {
-    int r = namecmp(a.s_nam, b.s_nam);
-    return r != 0 ? r < 0 : a.s_pri < b.s_pri;
+  // Each name's sort key is made once; its first eight bytes are packed in
+  // a number, which orders them as the bytes do.
+  struct Key {
+    std::uint64_t prefix;
+    std::string_view text;
+    sortel* el;
+  };
+  std::vector<std::string> texts;
+  texts.reserve(seq->is_data.size());
+  std::vector<Key> keys;
+  keys.reserve(seq->is_data.size());
+  for (auto& el : seq->is_data) {
+    const std::string& text = texts.emplace_back(name_sort_key(el->s_nam));
+    std::uint64_t prefix = 0;
+    for (std::size_t i = 0; i < 8; ++i)
+      prefix = prefix << 8 | (i < text.size() ? static_cast<unsigned char>(text[i]) : 0u);
+    keys.push_back({prefix, text, el.release()});
+  }
+  std::stable_sort(keys.begin(), keys.end(), [](const Key& a, const Key& b) {
+    if (a.prefix != b.prefix) return a.prefix < b.prefix;
+    if (int r = a.text.compare(b.text)) return r < 0;
+    return a.el->s_pri < b.el->s_pri;
   });
+  for (std::size_t i = 0; i < keys.size(); ++i) seq->is_data[i].reset(keys[i].el);
+  seq->is_flags = (seq->is_flags & ~sort_flags) | NAMESORT;
 }
 
 void keysort_indiseq(INDISEQ seq) {

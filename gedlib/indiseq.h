@@ -133,12 +133,14 @@ IndiseqPtr difference_indiseq(INDISEQ one, INDISEQ two);
 // ---------------------------------------------------------------------
 // Searches and display strings
 
-// The persons found by a name search, sorted by name; null when none. A
-// name starting with "*" searches by its surname alone under every first
-// initial (a person whose several names match is listed once for each).
+// The persons found by a name search (or the person whose key the name
+// is), each once, sorted by name; null when none. A name starting with "*"
+// searches by its surname alone under every first initial and under none;
+// a person is then listed once for each of its names that match, under
+// that name.
 IndiseqPtr name_to_indiseq(std::string_view name);
 // The persons filed under the user reference ukey, sorted by name; null
-// when none.
+// when none. Persons deleted since they were filed are passed over.
 IndiseqPtr refn_to_indiseq(std::string_view ukey);
 
 // Fills every element's display string (indi_to_list_string, 70 wide).

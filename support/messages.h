@@ -202,6 +202,11 @@ inline constexpr const char* cacsts = "Cache contents -- I: %dD  %dI  %dL;  F: %
 // Screens, prompts, choosers and utilities.
 inline constexpr const char* nostor = "The table could not be stored in the database.";
 inline constexpr const char* tabbig = "The edited file is too large for a table (64 MB at most).";
+inline constexpr const char* dbstat = "Database `%s' contains (%dP, %dF, %dS, %dE, %dX) records.";
+inline constexpr const char* whokey = "Whose key value do you want?";
+inline constexpr const char* idkey = "Please enter person's internal key value.";
+inline constexpr const char* nokey = "No one in database has key value %s.";
+inline constexpr const char* smlnot = "Kinloom needs at least 80 x 24; please enlarge the terminal.";
 
 // GEDCOM import and export.
 inline constexpr const char* idgedf = "Please enter the name of the GEDCOM file.";
@@ -216,4 +221,3 @@ inline constexpr const char* dbnsav = "The database was not saved.";
 inline constexpr const char* nowrit = "Could not write file %s.";
 inline constexpr const char* dbsavi = "Saving database in `%s' in file `%s'.";
 inline constexpr const char* dbsavd = "Database `%s' has been saved in `%s'.";
-inline constexpr const char* dbstat = "Database `%s' contains (%dP, %dF, %dS, %dE, %dX) records.";

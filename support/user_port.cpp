@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <iostream>
 
+#include "support/fatal.h"
 #include "support/messages.h"
 #include "support/session.h"
 
@@ -78,6 +79,14 @@ bool StdioPort::choose_list_with_delete(std::string_view ttl, std::vector<std::s
   std::cerr << ttl << '\n';
   for (const auto& s : items) std::cerr << "  " << s << '\n';
   return !items.empty();
+}
+
+bool StdioPort::input_ended() const { return std::cin.eof(); }
+
+void quit_at_end_of_input() {
+  run_final_cleanup();
+  std::fflush(nullptr);
+  std::exit(1);
 }
 
 void StdioPort::run_editor(const std::string& command) {
@@ -163,6 +172,7 @@ int ask_for_int(std::string_view ttl) {
     std::string a = ask_for_string(ttl, "enter integer:");
     int v;
     if (parse_int_answer(a, &v)) return v;
+    if (current_port->input_ended()) quit_at_end_of_input();
   }
 }
 

@@ -51,6 +51,9 @@ class UserPort {
   // Runs the external editor command (the editor, a blank, the edit file)
   // with the terminal handed over to it.
   virtual void run_editor(const std::string& command) = 0;
+
+  // True once the user's input has ended, so that no answer can come.
+  virtual bool input_ended() const { return false; }
 };
 
 // The installed port (a plain one on stdio until something is installed).
@@ -77,7 +80,13 @@ class StdioPort : public UserPort {
   bool choose_list_with_delete(std::string_view ttl, std::vector<std::string>& items,
                                const std::function<void(int)>& on_delete) override;
   void run_editor(const std::string& command) override;
+  bool input_ended() const override;
 };
+
+// Ends the session because the input has ended while a question that
+// needs an answer was waiting: the final clean-up (database closed,
+// terminal restored) runs, then the process exits with status 1.
+[[noreturn]] void quit_at_end_of_input();
 
 // Message line and standard-output window.
 void message(std::string_view s);
@@ -101,7 +110,8 @@ bool ask_yes_or_no(std::string_view ttl);
 bool ask_yes_or_no_msg(std::string_view msg, std::string_view ttl);
 // Asks "enter integer:" until the answer is an integer: optional white
 // space, an optional '-' with optional white space after it, at least one
-// digit, then only white space.
+// digit, then only white space. When the input ends first, the session
+// ends (quit_at_end_of_input).
 int ask_for_int(std::string_view ttl);
 // Parses an answer as ask_for_int does; false when it is not an integer.
 bool parse_int_answer(std::string_view answer, int* result);

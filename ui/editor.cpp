@@ -3,6 +3,8 @@
 #include <cstdlib>
 
 #include "ui/curses_inc.h"
+#include "ui/input.h"
+#include "ui/terminal_size.h"
 #include "ui/windows.h"
 
 void ui_run_editor(const std::string& command) {
@@ -12,5 +14,7 @@ void ui_run_editor(const std::string& command) {
   touchwin(main_win);
   clearok(curscr, TRUE);
   wrefresh(main_win);
+  redraw_under_popup();
   noecho();
+  take_size_change(main_win);  // the terminal may have changed size meanwhile
 }

@@ -9,6 +9,7 @@
 #include "ui/curses_port.h"
 #include "ui/screens.h"
 #include "ui/stdout_window.h"
+#include "ui/terminal_size.h"
 #include "ui/windows.h"
 
 #include <term.h>
@@ -63,6 +64,7 @@ void init_all_windows() {
 
 void start_screen() {
   std::setlocale(LC_ALL, "");
+  watch_terminal_size();
   initscr();
   curses_on = true;
   noecho();

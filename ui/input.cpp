@@ -1,14 +1,18 @@
 #include "ui/input.h"
 
+#include <poll.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
+
 #include <cerrno>
 #include <cstdlib>
 #include <cwchar>
 
-#include "support/fatal.h"
 #include "support/strings.h"
 #include "support/user_port.h"
 #include "ui/screens.h"
 #include "ui/stdout_window.h"
+#include "ui/terminal_size.h"
 #include "ui/text_width.h"
 #include "ui/windows.h"
 
@@ -17,22 +21,28 @@ namespace {
 constexpr std::size_t ANSWER_MAX = 99;  // bytes of a typed answer
 bool input_ended = false;
 
-void redraw_after_resize(WINDOW* reading) {
-  recentre_windows();
-  clearok(curscr, TRUE);
-  touchwin(main_win);
-  wnoutrefresh(main_win);
-  if (stdout_vis) {
-    touchwin(stdout_box_win);
-    wnoutrefresh(stdout_box_win);
-    touchwin(stdout_win);
-    wnoutrefresh(stdout_win);
+// Waits until the terminal has input (or has ended: true) or a change of
+// size is signalled (false).
+bool wait_for_input() {
+  pollfd fds[2] = {{STDIN_FILENO, POLLIN, 0}, {size_change_fd(), POLLIN, 0}};
+  for (;;) {
+    int n = ::poll(fds, fds[1].fd >= 0 ? 2 : 1, -1);
+    if (n < 0) {
+      if (errno == EINTR) {
+        if (size_change_pending()) return false;
+        continue;
+      }
+      return true;  // the wait itself fails: let the read find the end
+    }
+    if (fds[0].revents) return true;
+    if (fds[1].revents) return false;
   }
-  if (reading != main_win && reading != stdout_win) {
-    touchwin(reading);
-    wnoutrefresh(reading);
-  }
-  doupdate();
+}
+
+// True when bytes wait on the terminal's input.
+bool bytes_waiting() {
+  int n = 0;
+  return ::ioctl(STDIN_FILENO, FIONREAD, &n) == 0 && n > 0;
 }
 
 bool is_enter(int k) { return k == '\n' || k == '\r' || k == KEY_ENTER; }
@@ -51,33 +61,41 @@ void drop_last_char(std::string& s) {
 
 int read_key(WINDOW* win) {
   if (input_ended) return KEY_EOF;
+  bool input_waiting = false;
   for (;;) {
+    take_size_change(win);
+    // Curses is asked only for keys already typed, and Kinloom waits for
+    // the next key itself, so that a change of size can wake the wait.
+    wtimeout(win, 0);
     wint_t ch = 0;
-    errno = 0;
     int rc = wget_wch(win, &ch);
-    if (rc == ERR) {
-      if (errno == EINTR) continue;
-      input_ended = true;
-      return KEY_EOF;
-    }
-    if (rc == KEY_CODE_YES) {
-      if (ch == KEY_RESIZE) {
-        redraw_after_resize(win);
-        continue;
-      }
+    wtimeout(win, -1);
+    if (rc != ERR) {
+      input_waiting = false;
+      // Keys typed while the terminal is too small to show anything are
+      // not taken as answers.
+      if (terminal_too_small()) continue;
+      if (rc == KEY_CODE_YES && ch == KEY_RESIZE) continue;
       return static_cast<int>(ch);
     }
-    return static_cast<int>(ch);
+    if (input_waiting && !bytes_waiting()) {
+      input_ended = true;  // readable, yet nothing to read: the end
+      return KEY_EOF;
+    }
+    input_waiting = wait_for_input();
   }
 }
+
+bool keyboard_ended() { return input_ended; }
 
 int interact(WINDOW* win, std::string_view valid) {
   for (;;) {
     int k = read_key(win);
     if (k == KEY_EOF) {
-      if (valid.find('q') != std::string_view::npos) k = 'q';
-      else if (valid.find('n') != std::string_view::npos) k = 'n';
-      else FATAL();  // no way to answer this prompt without input
+      // The end of input is the answer q; where q is no answer there is
+      // none to give, and the session ends.
+      if (valid.find('q') == std::string_view::npos) quit_at_end_of_input();
+      k = 'q';
     }
     now_showing = false;
     place_std_msg();

@@ -11,14 +11,17 @@
 inline constexpr int KEY_EOF = -1;
 
 // Waits for one key in win. A change of terminal size is handled here (the
-// windows are moved to the new centre and redrawn) and the wait goes on.
+// screen is drawn again in the new size, or the notice that it is too
+// small is shown) and the wait goes on.
 int read_key(WINDOW* win);
+// True once the input has ended.
+bool keyboard_ended();
 
 // Waits for a key in win that is one of the characters of valid and
 // returns it; other keys are ignored silently. Every key clears a pending
 // message and restores the current screen's title on the message line.
-// When the input has ended the answer is q (or n when q is not valid);
-// a prompt that accepts neither ends the session.
+// When the input has ended the answer is q; a prompt that does not accept
+// q ends the session (quit_at_end_of_input).
 int interact(WINDOW* win, std::string_view valid);
 
 // Reads a line of at most 99 bytes at (row, col) of win, echoing it,

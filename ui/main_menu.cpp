@@ -1,8 +1,14 @@
 #include "ui/main_menu.h"
 
+#include "gedlib/cache.h"
+#include "gedlib/table_editors.h"
+#include "gedlib/translat.h"
+#include "gedlib/valtab.h"
+#include "support/messages.h"
 #include "support/session.h"
 #include "ui/input.h"
 #include "ui/screens.h"
+#include "ui/utilities.h"
 #include "ui/windows.h"
 
 void main_menu() {
@@ -12,12 +18,67 @@ void main_menu() {
   place_std_msg();
   wrefresh(main_win);
   switch (c) {
-    case 'q':
-      alldone = 1;
-      break;
-    default:
-      // Browsing, the add and delete menus, reports, translation tables,
-      // utilities and the record menu are attached here as they are built.
-      break;
+    case 'b': break;  // browsing the persons
+    case 'a': add_menu(); break;
+    case 'd': del_menu(); break;
+    case 'r': break;  // the report programs
+    case 't': trans_menu(); break;
+    case 'u': utils_menu(); break;
+    case 'x': extra_menu(); break;
+    case 'q': alldone = 1; break;
+    default: break;
+  }
+}
+
+// The cursor of each sub-menu rests after its question.
+void add_menu() {
+  switch (sub_menu_key(add_menu_win, 1, 27, "pfcsq")) {
+    case 'p': break;  // a new person, then browsing from it
+    case 'f': break;  // a family from one or two spouses
+    case 'c': break;  // a child to a family
+    case 's': break;  // a spouse to a family
+    default: break;
+  }
+}
+
+void del_menu() {
+  switch (sub_menu_key(del_menu_win, 1, 30, "csiq")) {
+    case 'c': break;  // a child from a family
+    case 's': break;  // a spouse from a family
+    case 'i': break;  // a person from the database
+    default: break;
+  }
+}
+
+void trans_menu() {
+  static constexpr const char keys[] = "emixdr";  // in the order of the map codes
+  int c = sub_menu_key(trans_menu_win, 1, 47, "emixdrq");
+  for (int code = 0; code < NUM_MAPS; ++code)
+    if (c == keys[code]) edit_mapping(code);
+}
+
+void utils_menu() {
+  switch (sub_menu_key(utils_menu_win, 1, 39, "srkidmeoq")) {
+    case 's': break;  // save the database in a GEDCOM file
+    case 'r': break;  // read a GEDCOM file into the database
+    case 'k': key_util(); break;
+    case 'i': who_is_he_she(); break;
+    case 'd': show_database_stats(); break;
+    case 'm': cache_stats(); break;
+    case 'e': edit_valtab("VPLAC", &placabbvs, ':', abverr); break;
+    case 'o': edit_valtab("VUOPT", &useropts, '=', uoperr); break;
+    default: break;
+  }
+}
+
+void extra_menu() {
+  switch (sub_menu_key(extra_menu_win, 1, 39, "123456q")) {
+    case '1': break;  // add a source record
+    case '2': break;  // edit a source record
+    case '3': break;  // add an event record
+    case '4': break;  // edit an event record
+    case '5': break;  // add an other record
+    case '6': break;  // edit an other record
+    default: break;
   }
 }

@@ -5,6 +5,7 @@
 #include "support/strings.h"
 #include "ui/input.h"
 #include "ui/stdout_window.h"
+#include "ui/terminal_size.h"
 #include "ui/text_width.h"
 #include "ui/windows.h"
 
@@ -245,7 +246,7 @@ void show_message_line(std::string_view text) {
   put_text(main_win, MSG_ROW, MSG_COL, showing);
   now_showing = true;
   place_cursor();
-  wrefresh(main_win);
+  refresh_shown(main_win);
 }
 
 void place_std_msg() {

@@ -1,6 +1,7 @@
 #include "ui/stdout_window.h"
 
 #include "ui/curses_inc.h"
+#include "ui/terminal_size.h"
 #include "ui/windows.h"
 
 bool stdout_vis = false;
@@ -33,21 +34,21 @@ void stdout_clear() {
   wnoutrefresh(stdout_box_win);
   touchwin(stdout_win);
   wnoutrefresh(stdout_win);
-  doupdate();
+  if (!terminal_too_small()) doupdate();
 }
 
 void stdout_write(std::string_view text) {
   show();
   remember(text);
   waddnstr(stdout_win, text.data(), static_cast<int>(text.size()));
-  wrefresh(stdout_win);
+  refresh_shown(stdout_win);
 }
 
 void stdout_field(int row, int col, std::string_view str) {
   show();
   if (wmove(stdout_win, row, col) != ERR)
     waddnstr(stdout_win, str.data(), static_cast<int>(str.size()));
-  wrefresh(stdout_win);
+  refresh_shown(stdout_win);
 }
 
 void stdout_move(int row, int col) { wmove(stdout_win, row, col); }
@@ -57,7 +58,7 @@ void stdout_redraw() {
   wnoutrefresh(stdout_box_win);
   touchwin(stdout_win);
   wnoutrefresh(stdout_win);
-  doupdate();
+  if (!terminal_too_small()) doupdate();
 }
 
 std::string stdout_transcript() { return transcript; }

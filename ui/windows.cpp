@@ -103,12 +103,17 @@ void create_windows() {
     box_window(w);
 }
 
-void recentre_windows() {
+void fit_windows() {
   if (LINES < MAIN_ROWS || COLS < MAIN_COLS) return;
   for (const Placed& p : placed()) {
+    WINDOW* w = p.win.get();
+    if (getmaxy(w) != p.rows || getmaxx(w) != p.cols) {
+      mvwin(w, 0, 0);  // where any size fits while it is resized
+      wresize(w, p.rows, p.cols);
+    }
     int y, x;
     origin_of(p, &y, &x);
-    mvwin(p.win.get(), y, x);
+    mvwin(w, y, x);
   }
 }
 

@@ -41,9 +41,11 @@ WINDOW* create_centred_window(int rows, int cols);
 WINDOW* create_inner_window(WINDOW* outer, int rows, int cols, int row, int col);
 // Creates every window of the set (once).
 void create_windows();
-// Moves every window to the centre of the terminal after a change of
-// size; nothing moves while the terminal is smaller than main_win.
-void recentre_windows();
+// Gives every window its own size again and moves it to the centre of the
+// terminal, after curses has taken a new terminal size (which may have
+// stretched or moved windows); nothing happens while the terminal is
+// smaller than main_win.
+void fit_windows();
 
 // The chooser window for a list of n entries.
 WINDOW* choose_win(int n);

@@ -39,9 +39,6 @@ inline std::string record_for(const std::string& key, int len, int version = 0) 
 // Keys that sort as they are numbered: "R0000001", ...
 inline std::string seq_key(int i) { return strprintf("R%07d", i); }
 
-// The whole content of a file, or "" with ok false.
-inline std::string slurp(const std::string& path) { return read_file(path); }
-
 inline std::int32_t int32_at(const std::string& bytes, std::size_t off) {
   std::int32_t v;
   std::memcpy(&v, bytes.data() + off, 4);
@@ -79,7 +76,7 @@ class BtreeTest : public ::testing::Test {
     std::string why;
     EXPECT_TRUE(checkbtree(bt, &why)) << why;
   }
-  std::string file(const std::string& rel) const { return slurp(dbdir() + "/" + rel); }
+  std::string file(const std::string& rel) const { return read_file(dbdir() + "/" + rel); }
 
   ScratchDir dir_;
   BTREE bt = nullptr;

@@ -1,3 +1,8 @@
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <random>
 
@@ -130,4 +135,26 @@ TEST(Journal, AReaderFinishesACommitLeftBehind) {
   write_file(db + "/journal", "kinloom journal 1\nrename ../x ab/aa\nend 1\n");
   EXPECT_EQ(openbtree(db, false, true), nullptr);
   EXPECT_EQ(bterrno, 2);
+}
+
+TEST(OpenFiles, TooManyOpenFilesGivesBackKeptDescriptors) {
+  ScratchDir dir;
+  BTREE bt = openbtree(dir / "db", true, true);
+  for (int i = 0; i < 254 * 40; i++) addrecord(bt, str2rkey(seq_key(i)), "x");
+  closebtree(bt);
+  pid_t pid = fork();
+  if (pid == 0) {
+    BTREE r = openbtree(dir / "db", false, false);
+    // Room for only a few more files than are open now.
+    int fd = ::open("/dev/null", O_RDONLY);
+    rlimit rl{static_cast<rlim_t>(fd + 6), static_cast<rlim_t>(fd + 6)};
+    if (!r || setrlimit(RLIMIT_NOFILE, &rl) != 0) _exit(2);
+    for (int round = 0; round < 2; round++)
+      for (int i = 0; i < 254 * 40; i += 100)
+        if (getrecord(r, str2rkey(seq_key(i))) != "x") _exit(3);
+    _exit(0);
+  }
+  int status = 0;
+  waitpid(pid, &status, 0);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
 }

@@ -3,11 +3,15 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "gedlib/name.h"
+#include "gedlib/name_index.h"
 #include "gedlib/nav.h"
+#include "gedlib/refn_index.h"
 #include "support/strings.h"
 #include "tests/gedlib/nav_db.h"
 
@@ -62,6 +66,8 @@ TEST_F(Seq, AppendingTestsDuplicatesOnlyWhenAskedWithoutAName) {
   EXPECT_EQ((*seq)[5].s_nam, "");
   append_indiseq(seq.get(), "", "x", {}, true);
   EXPECT_EQ(seq->is_size(), 6);
+  namesort_indiseq(seq.get());  // no name sorts as the surname "____", after letters
+  EXPECT_EQ(keys(seq.get()), (Keys{"I1", "I1", "I1", "I2", "F3", "F3"}));
   EXPECT_EQ(append_indiseq(nullptr, "I1", "", {}, true), nullptr);
 }
 
@@ -94,6 +100,35 @@ TEST_F(Seq, SortsAndTheirFlags) {
   EXPECT_EQ(seq->is_flags, VALUESORT | UNIQUED);
   append_indiseq(seq.get(), "I1", "Zed /Zulu/", 0, true);
   EXPECT_EQ(seq->is_flags, 0);
+}
+
+// The name sort orders exactly as namecmp does, ties by key number.
+TEST_F(Seq, NameSortFollowsNamecmp) {
+  const char* pieces[] = {"John", "john", "J", "Ann", "/Smith/", "/smith/", "/", "/Smith",
+                          "Jr", "", "  ", "/Brown/", "$", "/ Smith/", "Ann-Marie", "/Smith Jones/",
+                          "Jo\x01", "/Smith\x02/", "J!", "/Smi/"};
+  const unsigned npieces = sizeof pieces / sizeof pieces[0];
+  std::vector<std::string> all;
+  unsigned seed = 1;
+  auto next = [&] { return (seed = seed * 1103515245u + 12345u) >> 16; };
+  IndiseqPtr seq = create_indiseq();
+  for (int i = 1; i <= 3000; ++i) {
+    std::string name;
+    for (unsigned k = next() % 4 + 1; k > 0; --k) name += std::string(pieces[next() % npieces]) + " ";
+    append_indiseq(seq.get(), strprintf("I%u", next() % 500 + 1), name, {}, true);
+  }
+  std::vector<std::pair<std::string, int>> expect;
+  for (const auto& el : seq->is_data) expect.emplace_back(el->s_nam, key_number(el->s_key));
+  std::stable_sort(expect.begin(), expect.end(), [](const auto& a, const auto& b) {
+    int r = namecmp(a.first, b.first);
+    return r != 0 ? r < 0 : a.second < b.second;
+  });
+  namesort_indiseq(seq.get());
+  ASSERT_EQ(seq->is_size(), static_cast<int>(expect.size()));
+  for (int i = 0; i < seq->is_size(); ++i) {
+    ASSERT_EQ((*seq)[i].s_nam, expect[static_cast<std::size_t>(i)].first) << i;
+    ASSERT_EQ((*seq)[i].s_pri, expect[static_cast<std::size_t>(i)].second) << i;
+  }
 }
 
 TEST_F(Seq, SortingTwiceSortsOnceUntilTheNextAppend) {
@@ -302,6 +337,80 @@ TEST_F(Seq, LargeNameSorts) {
     namesort_indiseq(seq.get());
     for (int i = 0; i < n; i += 997) ASSERT_EQ((*seq)[i].s_pri, i + 1);
   }
+}
+
+}  // namespace
+
+namespace {
+
+class Search : public NavDb {
+ protected:
+  // Stores the person and files its names and its first reference.
+  static void person(int i, const std::vector<std::string>& nms, const std::string& refn = "") {
+    std::string text = strprintf("0 @I%d@ INDI", i);
+    for (const auto& n : nms) text += "|1 NAME " + n;
+    if (!refn.empty()) text += "|1 REFN " + refn;
+    put(text);
+    for (const auto& n : nms) add_name(n, strprintf("I%d", i));
+    if (!refn.empty()) add_refn(refn, strprintf("I%d", i));
+  }
+  // Deletes the person as the program does: its record becomes the
+  // deletion mark and its tree leaves the cache (its names and reference
+  // stay filed here).
+  static void delete_person(const std::string& key) {
+    NODE tree = key_to_indi(key);
+    ASSERT_TRUE(store_record(key, "DELE\n"));
+    remove_indi_cache(key);
+    free_nodes(tree);
+  }
+  static void put_smiths_and_smyths() {
+    person(1, {"John /Smith/", "Johnny /Smith/"});
+    person(2, {"/Smith/"});
+    person(3, {"John /Smyth/"});
+    person(4, {"Adam /Smith/"});
+    person(5, {"Jane /Smith/"});
+    person(6, {"Ann /Brown/"});
+  }
+};
+
+TEST_F(Search, ByName) {
+  put_smiths_and_smyths();
+  // Each person once; sorted by name.
+  EXPECT_EQ(keys(name_to_indiseq("J /Smith/").get()), (Keys{"I5", "I1"}));
+  EXPECT_EQ(names(name_to_indiseq("J /Smith/").get()), (Keys{"Jane /Smith/", "John /Smith/"}));
+  EXPECT_EQ(keys(name_to_indiseq("John /Smyth/").get()), (Keys{"I3"}));
+  EXPECT_EQ(keys(name_to_indiseq("I6").get()), (Keys{"I6"}));  // a key
+  EXPECT_EQ(name_to_indiseq("Zed /Nobody/"), nullptr);
+  EXPECT_EQ(name_to_indiseq(""), nullptr);
+  IndiseqPtr seq = name_to_indiseq("John /Smith/");
+  EXPECT_EQ(seq->is_flags & NAMESORT, NAMESORT);
+}
+
+TEST_F(Search, BySurnameAlone) {
+  put_smiths_and_smyths();
+  IndiseqPtr seq = name_to_indiseq("*/Smith/");
+  EXPECT_EQ(keys(seq.get()), (Keys{"I2", "I4", "I5", "I1", "I1"}));
+  EXPECT_EQ(names(seq.get()),
+            (Keys{"/Smith/", "Adam /Smith/", "Jane /Smith/", "John /Smith/", "Johnny /Smith/"}));
+  EXPECT_EQ(keys(name_to_indiseq("*Whoever /Smith/").get()), keys(seq.get()));
+  EXPECT_EQ(name_to_indiseq("*/Jones/"), nullptr);
+}
+
+TEST_F(Search, ByReference) {
+  person(1, {"Zoe /Able/"}, "ref-1");
+  person(2, {"Al /Able/"}, "ref-1");
+  person(3, {"Bo /Able/"}, "ref-2");
+  put("0 @F1@ FAM|1 REFN ref-1");
+  add_refn("ref-1", "F1");
+  EXPECT_EQ(keys(refn_to_indiseq("ref-1").get()), (Keys{"I2", "I1"}));
+  EXPECT_EQ(refn_to_indiseq("ref-3"), nullptr);
+  EXPECT_EQ(refn_to_indiseq("REF-1"), nullptr);
+  EXPECT_EQ(refn_to_indiseq(""), nullptr);
+  // A deleted person keeps its reference filed; the search passes it over.
+  delete_person("I2");
+  EXPECT_EQ(keys(refn_to_indiseq("ref-1").get()), (Keys{"I1"}));
+  delete_person("I3");
+  EXPECT_EQ(refn_to_indiseq("ref-2"), nullptr);
 }
 
 }  // namespace

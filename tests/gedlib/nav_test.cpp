@@ -277,11 +277,23 @@ TEST_F(Nav, PersonDescriptions) {
   EXPECT_EQ(indi_to_list_string(key_to_indi("I9"), nullptr, 70), "Plain MAN, bur. 1700. (pm-9)");
   EXPECT_EQ(indi_to_list_string(nullptr, f9, 70), "Spouse unknown, m. 1920. (F9)");
   EXPECT_EQ(indi_to_list_string(john, nullptr, 12), "John SMITH, ");
+  put("0 @I10@ INDI|1 NAME|1 DEAT|2 PLAC Rome");  // a name line without a name
+  EXPECT_EQ(indi_to_list_string(key_to_indi("I10"), nullptr, 70), "NO NAME, d. Rome. (I10)");
   keyflag = 0;
   EXPECT_EQ(indi_to_list_string(john, f1, 70), "John SMITH, m. 1920.");
   EXPECT_EQ(indi_to_list_string(nullptr, f9, 70), "Spouse unknown, m. 1920.");
   EXPECT_EQ(indi_to_list_string(key_to_indi("I2"), nullptr, 70), "Mary JONES");
   placabbvs.reset();
+}
+
+TEST_F(Nav, DescriptionsGoThroughTheDisplayTable) {
+  put_smiths();
+  bool err = false;
+  tran_tables[MINDS] = init_map_from_str("Smith\tSchmidt\nMassachusetts\tMass.\n", MINDS, &err);
+  ASSERT_TRUE(tran_tables[MINDS]);
+  EXPECT_EQ(indi_to_list_string(key_to_indi("I1"), nullptr, 70),
+            "John SCHMIDT, b. 1891, Mass. (I1)");
+  tran_tables[MINDS].reset();
 }
 
 TEST_F(Nav, ChildStrings) {

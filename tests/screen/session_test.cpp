@@ -12,6 +12,7 @@
 #include <string>
 
 #include "common/scratch_dir.h"
+#include "screen/key_file.h"
 #include "screen/terminal.h"
 
 namespace {
@@ -19,13 +20,6 @@ namespace {
 namespace fs = std::filesystem;
 
 const char* const main_title = "Kinloom -- Main Menu";
-
-std::int32_t open_status(const std::string& db) {
-  std::string bytes = read_file(db + "/key");
-  std::int32_t v = -99;
-  if (bytes.size() == 12) std::memcpy(&v, bytes.data() + 8, 4);
-  return v;
-}
 
 ::testing::AssertionResult at_main_menu(Terminal& term) {
   if (term.wait_for(main_title)) return ::testing::AssertionSuccess();

@@ -3,8 +3,12 @@
 // prompts, as a person at an 80 x 24 terminal sees them.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <filesystem>
 #include <string>
+#include <vector>
 
+#include "common/scratch_dir.h"
 #include "screen/terminal.h"
 
 namespace {
@@ -192,6 +196,184 @@ TEST(Prompt, YesOrNo) {
     EXPECT_NE(d.term.row(11).find("Is it so?"), std::string::npos);
     d.term.type(c.keys);
     EXPECT_EQ(d.result(), c.result) << c.keys;
+  }
+}
+
+}  // namespace
+
+namespace {
+
+const std::string chooser_rule = "+" + std::string(71, '-') + "+";
+
+// Every chooser has one window per list length up to ten entries and the
+// fifteen-row window for longer lists; the entries, the rule under them and
+// the command line sit at fixed rows.
+TEST(Chooser, WindowForEachLength) {
+  struct Kind {
+    const char* mode;
+    const char* title;
+    const char* commands;
+  };
+  const Kind kinds[] = {
+      {"choose", "Pick one", "Commands:   j Move down     k Move up    i Select     q Quit"},
+      {"choose-one", "Pick a person",
+       "Commands:   j Move down     k Move up    i Select     q Quit"},
+      {"choose-delete", "Prune the list",
+       "Commands:  j Move down   k Move up  d Delete   i Select   q Quit"},
+  };
+  for (const Kind& kind : kinds) {
+    for (int n : {1, 10, 25}) {
+      SCOPED_TRACE(std::string(kind.mode) + " " + std::to_string(n));
+      Driver d({kind.mode, std::to_string(n)});
+      ASSERT_TRUE(d.term.wait_for("Commands:")) << d.term.screen();
+      ASSERT_TRUE(d.term.wait_quiet());
+      int shown = std::min(n, 10);
+      int rows = shown + 5;
+      EXPECT_EQ(d.chooser_row(n, 0), chooser_rule);
+      EXPECT_EQ(d.chooser_row(n, 1), padded(std::string("|") + kind.title, 72) + "|");
+      for (int i = 0; i < shown; ++i) {
+        std::string mark = i == 0 ? ">" : " ";
+        EXPECT_EQ(d.chooser_row(n, 2 + i), padded("|  " + mark + "entry " + std::to_string(i), 72) + "|");
+      }
+      EXPECT_EQ(d.chooser_row(n, shown + 2), chooser_rule);
+      EXPECT_EQ(d.chooser_row(n, shown + 3), padded(std::string("| ") + kind.commands, 72) + "|");
+      EXPECT_EQ(d.chooser_row(n, rows - 1), chooser_rule);
+      // The rows above and below the window are the main screen's.
+      EXPECT_NE(d.term.text_at(chooser_top(n) - 1, chooser_left, 73), chooser_rule);
+      // To the last entry and select it.
+      d.term.type(std::string(static_cast<std::size_t>(n + 3), 'j'));
+      ASSERT_TRUE(d.term.wait_for(">entry " + std::to_string(n - 1))) << d.term.screen();
+      d.term.type("i");
+      std::string r = d.result();
+      if (std::string(kind.mode) == "choose-delete")
+        EXPECT_EQ(r.substr(0, 17), "accepted deleted ");
+      else
+        EXPECT_EQ(r, "chose " + std::to_string(n - 1));
+    }
+  }
+}
+
+TEST(Chooser, DeletingInALongListKeepsTheView) {
+  // 25 entries: at the last one, deleting moves the marker up while the
+  // view stays, its last row now blank.
+  Driver d({"choose-delete", "25"});
+  ASSERT_TRUE(d.term.wait_for("Prune the list"));
+  d.term.type(std::string(24, 'j'));
+  ASSERT_TRUE(d.term.wait_for_row(chooser_top(25) + 11, ">entry 24")) << d.term.screen();
+  d.term.type("d");
+  ASSERT_TRUE(d.term.wait_for_row(chooser_top(25) + 10, ">entry 23")) << d.term.screen();
+  ASSERT_TRUE(d.term.wait_quiet());
+  EXPECT_EQ(d.chooser_row(25, 2).substr(0, 12), "|   entry 15");
+  EXPECT_EQ(d.chooser_row(25, 11), padded("|", 72) + "|");
+  d.term.type("kkkkkkkkkkd");  // entry 13 goes; 14 takes its place
+  ASSERT_TRUE(d.term.wait_for(">entry 14")) << d.term.screen();
+  d.term.type("i");
+  std::string r = d.result();
+  EXPECT_EQ(r.substr(0, 25), "accepted deleted 24 13 le") << r;
+  EXPECT_EQ(r.find("[entry 13]"), std::string::npos);
+  EXPECT_NE(r.find("[entry 23]"), std::string::npos);
+}
+
+TEST(StdoutWindow, FieldsAndPositions) {
+  Driver d({"stdout-field"});
+  ASSERT_TRUE(d.term.wait_for("Strike any key to continue.")) << d.term.screen();
+  ASSERT_TRUE(d.term.wait_quiet());
+  // The window's text area starts at row 3, column 3 of an 80 x 24 terminal.
+  EXPECT_EQ(d.term.text_at(4, 2, 26), "|     Persons read: 200   ");
+  EXPECT_EQ(d.term.text_at(6, 2, 19), "|After the fields. ");
+  EXPECT_EQ(d.term.text_at(7, 2, 28), "|Strike any key to continue.");
+  EXPECT_EQ(d.term.screen().find("outside"), std::string::npos);
+  d.term.type("x");
+  ASSERT_TRUE(d.term.wait_gone("Strike any key")) << d.term.screen();
+  d.term.type("q");
+  EXPECT_EQ(d.result(), "back");
+}
+
+TEST(StdoutWindow, ScrollsWhenFull) {
+  Driver d({"stdout-lines", "25"});
+  ASSERT_TRUE(d.term.wait_for("Strike any key to continue.")) << d.term.screen();
+  ASSERT_TRUE(d.term.wait_quiet());
+  // 25 lines, a blank one and the question in 18 rows: the first ten
+  // lines have scrolled away.
+  EXPECT_EQ(d.term.text_at(2, 2, 4), "+---");
+  EXPECT_EQ(d.term.text_at(3, 2, 9), "|line 11 ");
+  EXPECT_EQ(d.term.text_at(17, 2, 9), "|line 25 ");
+  EXPECT_EQ(d.term.text_at(18, 2, 9), "|        ");
+  EXPECT_EQ(d.term.text_at(19, 2, 28), "|Strike any key to continue.");
+  EXPECT_EQ(d.term.text_at(21, 2, 4), "+---");
+  EXPECT_EQ(d.term.screen().find("line 10\n"), std::string::npos);
+  d.term.type(" q");
+  EXPECT_EQ(d.result(), "back");
+}
+
+TEST(Prompt, NumberAnswers) {
+  struct Case {
+    std::vector<std::string> answers;  // each ends with Enter
+    const char* result;
+  };
+  const Case cases[] = {
+      {{"42"}, "42"},
+      {{"  17  "}, "17"},
+      {{"-5"}, "-5"},
+      {{" -   8 "}, "-8"},
+      {{"007"}, "7"},
+      {{"-0"}, "0"},
+      // Asked again after each of these.
+      {{"", "   ", "12 34", "x", "-", "1x", "--3", "+4", "3"}, "3"},
+  };
+  for (const Case& c : cases) {
+    Driver d({"int"});
+    ASSERT_TRUE(d.term.wait_for("enter integer:")) << d.term.screen();
+    ASSERT_TRUE(d.term.wait_quiet());
+    EXPECT_EQ(d.term.text_at(11, 3, 10), "|How many?");
+    EXPECT_EQ(d.term.text_at(12, 3, 15), "|enter integer:");
+    EXPECT_EQ(d.term.cursor_col(), 3 + 16);
+    for (const std::string& a : c.answers) {
+      d.term.type(a);
+      d.term.type(Terminal::enter);
+    }
+    EXPECT_EQ(d.result(), c.result) << c.answers[0];
+  }
+}
+
+TEST(Prompt, NumberAtTheEndOfInputEnds) {
+  Terminal term({"sh", "-c", "exec \"$0\" int </dev/null", KL_UI_DRIVER});
+  EXPECT_EQ(term.wait_exit(), 1) << term.screen();
+  EXPECT_EQ(term.output().find("RESULT"), std::string::npos);
+}
+
+TEST(Prompt, FileAnswers) {
+  ScratchDir dir;
+  std::filesystem::create_directories(dir / "first");
+  std::filesystem::create_directories(dir / "second");
+  write_file(dir / "second/notes.txt", "");
+  {
+    Driver d({"file", "0", dir / "first" + ":" + dir / "second"});
+    ASSERT_TRUE(d.term.wait_for("enter file name:")) << d.term.screen();
+    ASSERT_TRUE(d.term.wait_quiet());
+    EXPECT_EQ(d.term.text_at(11, 3, 12), "|Which file?");
+    EXPECT_EQ(d.term.cursor_col(), 3 + 19);
+    d.term.type("  notes.txt ");
+    d.term.type(Terminal::enter);
+    EXPECT_EQ(d.result(), "opened [notes.txt]");
+  }
+  {
+    // Nothing given: nothing opened, nothing said.
+    Driver d({"file"});
+    ASSERT_TRUE(d.term.wait_for("enter file name:"));
+    d.term.type(" ");
+    d.term.type(Terminal::enter);
+    EXPECT_EQ(d.result(), "none []");
+    EXPECT_EQ(d.term.screen().find("Could not"), std::string::npos);
+  }
+  {
+    Driver d({"file", "0", dir / "first"});
+    ASSERT_TRUE(d.term.wait_for("enter file name:"));
+    d.term.type("notes.txt");
+    d.term.type(Terminal::enter);
+    ASSERT_TRUE(d.term.wait_for_row(22, "| Could not open file notes.txt.")) << d.term.screen();
+    d.term.type("q");
+    EXPECT_EQ(d.result(), "none [notes.txt]");
   }
 }
 

@@ -77,6 +77,32 @@ int main(int argc, char** argv) {
     display_screen(SCR_MAIN);
     result = "back";
     interact(main_win, "q");
+  } else if (what == "stdout-field") {
+    // Progress counters as import and export write them.
+    clearw();
+    wfield(1, 5, "Persons read: 100");
+    wfield(1, 5, "Persons read: 2");
+    wpos(3, 0);
+    stdout_printf("After the fields.");
+    wfield(40, 5, "outside");  // below the window: nothing
+    display_screen(SCR_MAIN);
+    result = "back";
+    interact(main_win, "q");
+  } else if (what == "stdout-lines") {
+    for (int i = 1; i <= n; ++i) stdout_printf("line %d\n", i);
+    display_screen(SCR_MAIN);
+    result = "back";
+    interact(main_win, "q");
+  } else if (what == "int") {
+    result = std::to_string(ask_for_int("How many?"));
+  } else if (what == "file") {
+    std::string name;
+    FilePtr fp = ask_for_file("r", "Which file?", &name, argc > 3 ? argv[3] : "");
+    result = fp ? "opened [" + name + "]" : "none [" + name + "]";
+    if (!fp && !name.empty()) {
+      display_screen(SCR_MAIN);
+      interact(main_win, "q");
+    }
   } else if (what == "string") {
     result = "[" + ask_for_string("What is the name?", "enter name:") + "]";
   } else if (what == "yesno") {

@@ -1,0 +1,115 @@
+// Name and reference searches as person sequences, in a database built
+// from a synthetic GEDCOM file (100,000 persons unless a count is given).
+//
+// A name search loads the one index record of the name's key, keeps the
+// entries that match and fetches each person found through the record
+// cache for its current name. The reference is one retrieve_record of a
+// person record in the same database; the figures are medians, and each
+// search is also given as a ratio to that reference.
+//
+//   bench_gedlib_search [persons]
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "bench/gedcom_db.h"
+#include "gedlib/indiseq.h"
+#include "gedlib/name.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+double micros_since(Clock::time_point t0) {
+  return std::chrono::duration<double, std::micro>(Clock::now() - t0).count();
+}
+
+double median(std::vector<double> v) {
+  std::nth_element(v.begin(), v.begin() + static_cast<long>(v.size() / 2), v.end());
+  return v[v.size() / 2];
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const int n = argc > 1 ? std::atoi(argv[1]) : 100000;
+  GedcomDb db;
+  auto t0 = Clock::now();
+  if (!db.build(n)) return 1;
+  std::printf("name searches: %d persons, %d families, loaded in %.1f s\n",
+              static_cast<int>(db.persons().size()), db.families(), micros_since(t0) / 1e6);
+
+  std::mt19937 rng(7);
+  std::vector<const BenchPerson*> sample;
+  for (int i = 0; i < 501; ++i) sample.push_back(&db.persons()[rng() % db.persons().size()]);
+
+  // The reference: fetching one person record from the store.
+  std::vector<double> fetch;
+  std::size_t sink = 0;
+  for (int round = 0; round < 3; ++round)
+    for (const BenchPerson* p : sample) {
+      auto a = Clock::now();
+      sink += retrieve_record(p->key).size();
+      fetch.push_back(micros_since(a));
+    }
+  const double ref = median(fetch);
+
+  struct Row {
+    std::string label;
+    std::vector<std::string> names;
+  };
+  std::vector<Row> rows;
+  Row full{"full names of 501 persons", {}}, initial{"initial and surname", {}};
+  Row star{"surname alone (*)", {}}, miss{"no match", {}};
+  for (const BenchPerson* p : sample) {
+    full.names.push_back(p->name);
+    initial.names.push_back(std::string(1, p->name[0]) + " /" + getsurname(p->name) + "/");
+    star.names.push_back("*/" + getsurname(p->name) + "/");
+    miss.names.push_back("Qx /" + getsurname(p->name) + "/");
+  }
+  rows = {full, initial, {"common: John /Smith/", {"John /Smith/"}},
+          {"common: J /Smith/", {"J /Smith/"}}, miss, star};
+
+  std::printf("%-28s %8s %10s %10s %8s\n", "search", "found", "cold us", "warm us", "/ fetch");
+  for (const Row& row : rows) {
+    std::vector<double> cold, warm;
+    std::size_t found = 0;
+    const int rounds = row.names.size() == 1 ? 101 : 1;
+    for (int round = 0; round < rounds; ++round)
+      for (const std::string& name : row.names) {
+        // Cold: the caches emptied first, so every person found is read
+        // from the store. Warm: the same search again at once.
+        init_caches();
+        auto a = Clock::now();
+        IndiseqPtr seq = name_to_indiseq(name);
+        cold.push_back(micros_since(a));
+        a = Clock::now();
+        IndiseqPtr again = name_to_indiseq(name);
+        warm.push_back(micros_since(a));
+        if (round == 0 && seq) found += static_cast<std::size_t>(seq->is_size());
+      }
+    const double c = median(cold), w = median(warm);
+    std::printf("%-28s %8.1f %10.1f %10.1f %8.2f\n", row.label.c_str(),
+                static_cast<double>(found) / static_cast<double>(row.names.size()), c, w, c / ref);
+  }
+
+  // References: every person with a REFN value is found by it.
+  std::vector<double> times;
+  for (const BenchPerson* p : sample) {
+    const std::string refn = "r" + p->key.substr(1);
+    auto a = Clock::now();
+    IndiseqPtr seq = refn_to_indiseq(refn);
+    times.push_back(micros_since(a));
+    sink += seq ? 1 : 0;
+  }
+  const double rm = median(times);
+  std::printf("%-28s %8s %10s %10.1f %8.2f\n", "reference search", "", "", rm, rm / ref);
+  std::printf("fetch of one person record (retrieve_record): %.1f us median\n", ref);
+  std::printf("found: persons per search, on average; / fetch: cold median / fetch median\n");
+  if (sink == 0) std::puts("");
+  return 0;
+}
