@@ -100,9 +100,9 @@ void close_db() {
   BTR = nullptr;
 }
 
-// Imports path into a new database at dir; the closing message.
+// Imports path into a new database at dir (which must not exist); the
+// closing message.
 std::string import_into(const std::string& dir, const std::string& path) {
-  fs::remove_all(dir);
   open_db(dir, true);
   QuietPort port;
   set_user_port(&port);
@@ -118,6 +118,7 @@ std::string import_into(const std::string& dir, const std::string& path) {
 
 // The peak memory, in MB, of a child process that imports path.
 double import_peak_mb(const std::string& dir, const std::string& path) {
+  fs::remove_all(dir);
   pid_t pid = fork();
   if (pid == 0) {
     import_into(dir, path);
@@ -175,6 +176,7 @@ void measure(int persons) {
   double parse = 1e30, import = 1e30;
   for (int i = 0; i < passes; ++i) {
     parse = std::min(parse, best_seconds(1, [&] { records = parse_only(path); }));
+    fs::remove_all(dir);
     import = std::min(import, best_seconds(1, [&] { added = import_into(dir, path); }));
   }
   double peak = import_peak_mb(dir + "-peak", path);
