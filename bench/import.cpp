@@ -5,8 +5,7 @@
 //   records built and freed, nothing stored);
 // - the export of the database against reading every file of the
 //   database directory once.
-// The peak memory of each import is that of a child process doing only
-// the import.
+// The peak memory of each import is that of kinloom-batch doing it.
 //
 //   bench_import [PERSONS...]      (default: 100000 1000000)
 //
@@ -116,16 +115,27 @@ std::string import_into(const std::string& dir, const std::string& path) {
   return port.messages.empty() ? "" : port.messages.back();
 }
 
-// The peak memory, in MB, of a child process that imports path.
+// The peak memory, in MB, of kinloom-batch importing path into a new
+// database at dir (a process of its own, so that nothing of this one
+// counts).
 double import_peak_mb(const std::string& dir, const std::string& path) {
   fs::remove_all(dir);
+  std::string batch = (fs::read_symlink("/proc/self/exe").parent_path().parent_path() /
+                       "app" / "kinloom-batch").string();
   pid_t pid = fork();
   if (pid == 0) {
-    import_into(dir, path);
-    _exit(0);
+    int devnull = open("/dev/null", O_WRONLY);
+    dup2(devnull, 1);
+    dup2(devnull, 2);
+    execl(batch.c_str(), "kinloom-batch", dir.c_str(), "import", path.c_str(), nullptr);
+    _exit(127);
   }
   int status;
   waitpid(pid, &status, 0);
+  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+    std::fprintf(stderr, "%s failed\n", batch.c_str());
+    std::exit(1);
+  }
   struct rusage ru;
   getrusage(RUSAGE_CHILDREN, &ru);
   return ru.ru_maxrss / 1024.0;  // the largest child so far

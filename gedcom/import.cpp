@@ -29,7 +29,7 @@ namespace {
 // the database: records waiting in the record store's bulk mode, and the
 // index records of the batch. A file smaller than this is loaded in one
 // commit, all or nothing.
-constexpr std::size_t LOAD_BUDGET = std::size_t{384} << 20;
+constexpr std::size_t LOAD_BUDGET = std::size_t{512} << 20;
 std::size_t load_budget = LOAD_BUDGET;
 // What a record waiting in bulk mode costs beyond its text.
 constexpr std::size_t PENDING_OVERHEAD = 96;

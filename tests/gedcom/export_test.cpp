@@ -76,11 +76,8 @@ TEST_F(Export, RecordsInKeyOrderWithoutInternalOrDeletedOnes) {
                      "0 @E3@ EVEN\n0 @F1@ FAM\n1 HUSB @I1@\n0 @I1@ INDI\n1 NAME One\n"
                      "0 @I2@ INDI\n1 NAME Two\n0 @S1@ SOUR\n0 @X2@ NOTE n\n0 @I10@ INDI\n"
                      "1 NAME Ten\n0 TRLR\n");
-  EXPECT_EQ(port.row(2), "      3 Persons");
-  EXPECT_EQ(port.row(3), "      1 Families");
-  EXPECT_EQ(port.row(4), "      1 Events");
-  EXPECT_EQ(port.row(5), "      1 Sources");
-  EXPECT_EQ(port.row(6), "      1 Others");
+  EXPECT_EQ(port.rows_text(2, 6),
+            "      3 Persons\n      1 Families\n      1 Events\n      1 Sources\n      1 Others\n");
 }
 
 TEST_F(Export, ManyBlocksInKeyOrder) {

@@ -38,6 +38,12 @@ class WindowPort : public ScriptedPort {
     auto it = rows.find(r);
     return it == rows.end() ? std::string() : it->second;
   }
+  // Rows first to last, each followed by a newline.
+  std::string rows_text(int first, int last) const {
+    std::string s;
+    for (int r = first; r <= last; ++r) s += row(r) + "\n";
+    return s;
+  }
 };
 
 // A consistent file of n persons (n a multiple of 4) under a few
