@@ -55,8 +55,31 @@ int pointed_element(std::string_view val) {
   return xref_to_index(val.substr(1, val.size() - 2));
 }
 
-// The new key of element e ("@I12@"), given on first use.
-std::string translate_element(int e);
+// The new key of element index ("@I12@"), given on first use.
+std::string translate_element(int index) {
+  ELMNT& e = import_elements()[index];
+  static constexpr char letters[] = {'I', 'F', 'S', 'E', 'X'};
+  if (e.type < KIND_INDI || e.type > KIND_OTHR) FATAL();
+  if (!e.newnum) {
+    std::string key;
+    switch (e.type) {
+      case KIND_INDI: key = getixref(); break;
+      case KIND_FAM: key = getfxref(); break;
+      case KIND_SOUR: key = getsxref(); break;
+      case KIND_EVEN: key = getexref(); break;
+      default: key = getxxref(); break;
+    }
+    // "@I12@": the number follows the letter.
+    std::from_chars(key.data() + 2, key.data() + key.size() - 1, e.newnum);
+    ASSERT(e.newnum > 0);
+  }
+  char buf[16];
+  buf[0] = '@';
+  buf[1] = letters[e.type];
+  char* end = std::to_chars(buf + 2, buf + sizeof buf - 1, e.newnum).ptr;
+  *end++ = '@';
+  return std::string(buf, end);
+}
 
 // Rewrites the pointer value of a line, if it has one the validation pass
 // registered (a pointer-like value of a NAME or SEX line, of a level-0
@@ -134,8 +157,8 @@ void restore_record(NODE node, int type, RowCounter& counter, std::size_t* pendi
   if (refn && !refn->n_val.empty()) file_refn(refn->n_val, bare);
 }
 
-// The loading pass over fp, already validated; the counts of records
-// stored by kind.
+// The loading pass over fp, already validated, counting the records
+// stored by kind in counts.
 void load_records(std::FILE* fp, KindCounters& counts) {
   long long size = -1;
   struct stat st;
@@ -179,35 +202,6 @@ void load_records(std::FILE* fp, KindCounters& counts) {
   set_final_cleanup(outer_cleanup);
   outer_cleanup = nullptr;
   set_active_index_batch(nullptr);
-}
-
-}  // namespace
-
-namespace {
-
-std::string translate_element(int index) {
-  ELMNT& e = import_elements()[index];
-  static constexpr char letters[] = {'I', 'F', 'S', 'E', 'X'};
-  if (e.type < KIND_INDI || e.type > KIND_OTHR) FATAL();
-  if (!e.newnum) {
-    std::string key;
-    switch (e.type) {
-      case KIND_INDI: key = getixref(); break;
-      case KIND_FAM: key = getfxref(); break;
-      case KIND_SOUR: key = getsxref(); break;
-      case KIND_EVEN: key = getexref(); break;
-      default: key = getxxref(); break;
-    }
-    // "@I12@": the number follows the letter.
-    std::from_chars(key.data() + 2, key.data() + key.size() - 1, e.newnum);
-    ASSERT(e.newnum > 0);
-  }
-  char buf[16];
-  buf[0] = '@';
-  buf[1] = letters[e.type];
-  char* end = std::to_chars(buf + 2, buf + sizeof buf - 1, e.newnum).ptr;
-  *end++ = '@';
-  return std::string(buf, end);
 }
 
 }  // namespace
