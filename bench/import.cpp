@@ -10,7 +10,8 @@
 //   bench_import [PERSONS...]      (default: 100000 1000000)
 //
 // The files come from the repository's generator (tests/shared/tools/
-// gedgen.py) and are kept in $TMPDIR between runs.
+// gedgen.py) and are kept in $TMPDIR between runs, unless $KL_BENCH_DATA
+// holds them already (g100k.ged, g1m.ged).
 #include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -53,8 +54,15 @@ std::string tmpdir() {
   return t && *t ? t : "/tmp";
 }
 
-// The generated file of n persons (made once and kept).
+// The generated file of n persons: $KL_BENCH_DATA/g100k.ged (g1m.ged for a
+// million) when there is one, else made once and kept in $TMPDIR.
 std::string gedcom_file(int n) {
+  if (const char* data = std::getenv("KL_BENCH_DATA")) {
+    std::string name = n % 1000000 == 0 ? strprintf("g%dm.ged", n / 1000000)
+                                        : strprintf("g%dk.ged", n / 1000);
+    std::string given = std::string(data) + "/" + name;
+    if (n % 1000 == 0 && fs::exists(given)) return given;
+  }
   std::string path = strprintf("%s/kl_bench_gedgen_%d.ged", tmpdir().c_str(), n);
   if (fs::exists(path) && fs::file_size(path) > 0) return path;
   std::string tmp = path + ".part";

@@ -54,8 +54,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (!mkdtemp(tmpl)) std::abort();
     scratch = tmpl;
     set_user_port(&port);
-    // err.log goes to the current directory.
-    if (chdir(scratch.c_str()) != 0) std::abort();
+    // err.log goes to the current directory, where the fuzzer also leaves
+    // the inputs that fail.
     std::atexit([] {
       if (BTR) {
         closexref();
