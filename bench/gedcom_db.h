@@ -31,6 +31,24 @@
 #define KL_SOURCE_DIR "."
 #endif
 
+// The synthetic GEDCOM file of persons persons: $KL_BENCH_DATA/gNk.ged when
+// that exists, else written by the project's generator into dir; "" (with
+// a message on stderr) when it cannot be written.
+inline std::string synthetic_gedcom(const std::string& dir, int persons) {
+  if (const char* data = std::getenv("KL_BENCH_DATA")) {
+    std::string f = strprintf("%s/g%dk.ged", data, persons / 1000);
+    if (persons % 1000 == 0 && std::filesystem::exists(f)) return f;
+  }
+  std::string f = dir + strprintf("/g%d.ged", persons);
+  std::string cmd = strprintf("python3 '%s/tests/shared/tools/gedgen.py' %d > '%s'",
+                              KL_SOURCE_DIR, persons, f.c_str());
+  if (std::system(cmd.c_str()) != 0) {
+    std::fprintf(stderr, "cannot generate %s\n", f.c_str());
+    return "";
+  }
+  return f;
+}
+
 struct BenchPerson {
   std::string key;
   std::string name;     // the first NAME value
@@ -99,20 +117,7 @@ class GedcomDb {
   int families() const { return nfams_; }
 
  private:
-  std::string gedcom_file(int persons) {
-    if (const char* data = std::getenv("KL_BENCH_DATA")) {
-      std::string f = strprintf("%s/g%dk.ged", data, persons / 1000);
-      if (persons % 1000 == 0 && std::filesystem::exists(f)) return f;
-    }
-    std::string f = dir_ + strprintf("/g%d.ged", persons);
-    std::string cmd = strprintf("python3 '%s/tests/shared/tools/gedgen.py' %d > '%s'",
-                                KL_SOURCE_DIR, persons, f.c_str());
-    if (std::system(cmd.c_str()) != 0) {
-      std::fprintf(stderr, "cannot generate %s\n", f.c_str());
-      return "";
-    }
-    return f;
-  }
+  std::string gedcom_file(int persons) { return synthetic_gedcom(dir_, persons); }
 
   // Shows nothing.
   struct QuietPort : StdioPort {

@@ -1,6 +1,9 @@
 // The record store against SQLite: 100,000 records of 100 to 1,000 bytes
 // under person keys (I1..I100000) stored in random order, then every one
-// fetched in another random order. Each side runs in a child process of its
+// fetched in another random order. The store time runs from the open to
+// the close, so that it takes in what each side does at its close (the
+// store's merge of its log, SQLite's last checkpoint); the fetch runs on
+// the database opened again. Each side runs in a child process of its
 // own, so that its peak memory (maxrss) is its own.
 //
 //   bench_store [COUNT]
@@ -84,16 +87,20 @@ Result in_child(const std::function<Result()>& side) {
 
 Result kinloom_side(const std::string& dir, int n, bool bulk) {
   Result r;
+  std::vector<int> order = shuffled(n, 1);
+  auto t0 = std::chrono::steady_clock::now();
   BTREE bt = openbtree(dir, true, true);
   if (!bt) std::exit(3);
-  auto t0 = std::chrono::steady_clock::now();
   if (bulk) beginbulk(bt);
-  for (int i : shuffled(n, 1)) addrecord(bt, str2rkey("I" + std::to_string(i)), record_for(i));
+  for (int i : order) addrecord(bt, str2rkey("I" + std::to_string(i)), record_for(i));
   if (bulk) endbulk(bt);
-  syncbtree(bt);
+  closebtree(bt);
   r.store = seconds_since(t0);
+  bt = openbtree(dir, false, false);
+  if (!bt) std::exit(3);
+  order = shuffled(n, 2);
   t0 = std::chrono::steady_clock::now();
-  for (int i : shuffled(n, 2))
+  for (int i : order)
     if (getrecord(bt, str2rkey("I" + std::to_string(i))) != record_for(i)) r.bad++;
   r.fetch = seconds_since(t0);
   std::string why;
@@ -109,24 +116,34 @@ Result sqlite_side(const std::string& dir, int n) {
   Result r;
   sqlite3* db = nullptr;
   std::filesystem::create_directories(dir);
-  if (sqlite3_open((dir + "/records.db").c_str(), &db) != SQLITE_OK) std::exit(4);
-  sqlite3_exec(db, "PRAGMA journal_mode=WAL; PRAGMA synchronous=OFF;"
-               "CREATE TABLE records (key TEXT PRIMARY KEY, value BLOB)", nullptr, nullptr, nullptr);
-  sqlite3_stmt* put = nullptr;
-  sqlite3_stmt* get = nullptr;
-  sqlite3_prepare_v2(db, "INSERT OR REPLACE INTO records VALUES (?1, ?2)", -1, &put, nullptr);
-  sqlite3_prepare_v2(db, "SELECT value FROM records WHERE key = ?1", -1, &get, nullptr);
+  std::string file = dir + "/records.db";
+  auto open = [&] {
+    if (sqlite3_open(file.c_str(), &db) != SQLITE_OK) std::exit(4);
+    sqlite3_exec(db, "PRAGMA journal_mode=WAL; PRAGMA synchronous=OFF;", nullptr, nullptr, nullptr);
+  };
+  std::vector<int> order = shuffled(n, 1);
   auto t0 = std::chrono::steady_clock::now();
-  for (int i : shuffled(n, 1)) {
+  open();
+  sqlite3_exec(db, "CREATE TABLE records (key TEXT PRIMARY KEY, value BLOB)", nullptr, nullptr,
+               nullptr);
+  sqlite3_stmt* put = nullptr;
+  sqlite3_prepare_v2(db, "INSERT OR REPLACE INTO records VALUES (?1, ?2)", -1, &put, nullptr);
+  for (int i : order) {
     std::string key = "I" + std::to_string(i), rec = record_for(i);
     sqlite3_bind_text(put, 1, key.data(), static_cast<int>(key.size()), SQLITE_TRANSIENT);
     sqlite3_bind_blob(put, 2, rec.data(), static_cast<int>(rec.size()), SQLITE_TRANSIENT);
     if (sqlite3_step(put) != SQLITE_DONE) std::exit(5);
     sqlite3_reset(put);
   }
+  sqlite3_finalize(put);
+  sqlite3_close(db);
   r.store = seconds_since(t0);
+  open();
+  sqlite3_stmt* get = nullptr;
+  sqlite3_prepare_v2(db, "SELECT value FROM records WHERE key = ?1", -1, &get, nullptr);
+  order = shuffled(n, 2);
   t0 = std::chrono::steady_clock::now();
-  for (int i : shuffled(n, 2)) {
+  for (int i : order) {
     std::string key = "I" + std::to_string(i);
     sqlite3_bind_text(get, 1, key.data(), static_cast<int>(key.size()), SQLITE_TRANSIENT);
     if (sqlite3_step(get) != SQLITE_ROW) {
@@ -139,7 +156,6 @@ Result sqlite_side(const std::string& dir, int n) {
     sqlite3_reset(get);
   }
   r.fetch = seconds_since(t0);
-  sqlite3_finalize(put);
   sqlite3_finalize(get);
   sqlite3_close(db);
   return r;

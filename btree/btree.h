@@ -3,23 +3,40 @@
 //
 // The database directory holds "key" (the key file: master index, next
 // file key, open status; also the lock of the open status), the two-letter
-// directories of index and block files ("aa/aa", "ab/aa", ...), the
-// transient files "tmp1", "tmp2", ... and "journal" of a change being
-// committed, and "xrefs" (the key allocator's, not touched here). The file
-// formats are in btree/layout.h.
+// directories of index and block files ("aa/aa", "ab/aa", ...), and
+// "xrefs" (the key allocator's, not touched here). While a writer has it
+// open it also holds "log" (the write-ahead log, below) and the transient
+// files "tmp1", "tmp2", ..., "spare1", ... and "journal" of changes being
+// committed; a database closed cleanly has none of them. The file formats
+// are in btree/layout.h; the log's in btree/log.cpp.
+//
+// Storing one record at a time: addrecord appends the record to the log
+// with one write and keeps it pending in memory, where getrecord and
+// isrecord find it. Pending records are merged into the block files, block
+// by block in one commit, when the log passes its budget (8 MB), before
+// anything reads the block files directly (traverse, readblock, bmaster,
+// checkbtree), and at closebtree; the log is emptied only after that
+// commit. A record longer than the log takes (64 KB) is stored into its
+// block at once.
 //
 // Crash safety: no file is ever rewritten in place. A changed block or
 // index is written in full under a temporary name and put in place of the
-// old file in one step. A change of one file (storing into a block that
-// does not split) is that one step: an atomic exchange of the two names
-// (or a rename where the file system cannot exchange). A change of several files (a split) writes every new file
-// under a temporary name, then commits them with a small journal (itself
-// written as "journal.tmp" and renamed to "journal"), applies the renames
-// and any change of master, and removes the journal. An open that finds a
-// journal left behind by a killed writer replays it first (renames whose
-// source still exists), so that a kill at any instant loses no record
-// whose addrecord had returned. The key file is one 12-byte record written
-// with a single write at offset 0.
+// old file in one step. A change of one file is that one step: an atomic
+// exchange of the two names (or a rename where the file system cannot
+// exchange). A change of several files (a split, a merge) writes every new
+// file under a temporary name, then commits them with a small journal
+// (itself written as "journal.tmp" and renamed to "journal"), applies the
+// renames and any change of master, and removes the journal. An open that
+// finds no one else in the database replays a journal left behind by a
+// killed writer, then merges a log left behind (a torn last entry is
+// ignored; storing a record again under its key is harmless) and removes
+// it, so that a kill at any instant loses no record whose addrecord had
+// returned. The key file is one 12-byte record written with a single
+// write at offset 0.
+//
+// Durability: syncbtree puts on disk what was stored before it by fsyncing
+// the log (and any files a merge changed); a merge that empties a log
+// holding synced records first fsyncs the blocks it wrote.
 #pragma once
 
 #include <cstddef>
@@ -55,14 +72,15 @@ extern BTREE BTR;
 // key file.
 BTREE openbtree(const std::string& dir, bool cflag, bool writ);
 // Gives back this session's reader count or writer mark (re-reading the
-// count under the lock first), syncs what a writer wrote, closes the key
-// file and frees btree (set BTR to null after). Safe to call from the final
-// clean-up of a fatal stop. False with bterrno 2 when the key file cannot
-// be written.
+// count under the lock first); a writer first merges what is pending,
+// syncs and removes the log. Closes the key file and frees btree (set BTR
+// to null after). Safe to call from the final clean-up of a fatal stop.
+// False with bterrno 2 when the key file cannot be written.
 bool closebtree(BTREE btree);
-// Flushes to disk what this session wrote (the changed files and their
-// directories). Run when a database is closed and at the end of every
-// operation that changes the database; not run for every record.
+// Flushes to disk what this session wrote (the log, the changed files and
+// their directories); it does not merge the log. Run when a database is
+// closed and at the end of every operation that changes the database; not
+// run for every record.
 bool syncbtree(BTREE btree);
 
 // The forced reset of the open status (option -f): sets k_ostat in dir's
@@ -74,7 +92,8 @@ ResetResult resetbtree(const std::string& dir);
 const std::string& bbasedir(BTREE btree);
 bool bwrite(BTREE btree);   // this session has write access
 int bostat(BTREE btree);    // the key file's open status as this session holds it
-INDEX bmaster(BTREE btree); // the master index (owned by btree)
+// The master index (owned by btree), with what is pending merged first.
+INDEX bmaster(BTREE btree);
 
 RKEY str2rkey(std::string_view str);
 std::string rkey2str(const RKEY& rkey);
@@ -85,7 +104,8 @@ FKEY path2fkey(std::string_view path);
 // "aa/aa", 1 for "ab/aa", 2 for "ab/ab", 3 for "aa/ab", ...).
 std::int64_t fkey_ordinal(FKEY fkey);
 
-// Stores the bytes of record under rkey, replacing any record with that key.
+// Stores the bytes of record under rkey, replacing any record with that key
+// (in the log, or in bulk mode in memory; see above).
 bool addrecord(BTREE btree, const RKEY& rkey, std::string_view record);
 // The record under rkey; empty when it is absent or empty.
 std::string getrecord(BTREE btree, const RKEY& rkey);
@@ -103,27 +123,31 @@ bool store_record(std::string_view key, std::string_view rec);
 bool retrieve_file(std::string_view key, const std::string& file);
 bool store_file(std::string_view key, const std::string& file);
 
-// Walks the subtree under index, children in key order, each read from
-// disk past the cache: ifunc is called on every index before its children,
-// dfunc on every block header; a false result (or a child that cannot be
-// read) stops the walk with false. A null index gives false; a null
+// Walks the subtree under index (what is pending merged first; the master
+// asked for is then the master after the merge), children in key order,
+// each read from disk past the cache: ifunc is called on every index
+// before its children, dfunc on every block header; a false result (or a
+// child that cannot be read) stops the walk with false. A null index gives false; a null
 // function counts as one that gives true.
 using IndexFunc = std::function<bool(BTREE, INDEX)>;
 bool traverse(BTREE btree, INDEX index, const IndexFunc& ifunc, const IndexFunc& dfunc);
 
 // The records of one block file, read with one open and one read.
 struct BlockRecords;
-// Reads block fkey whole; false with bterrno 4 when it cannot be read.
+// Reads block fkey whole (what is pending merged first); false with
+// bterrno 4 when it cannot be read.
 bool readblock(BTREE btree, FKEY fkey, BlockRecords* out);
 
-// Bulk loading (the GEDCOM import). Between beginbulk and endbulk,
-// addrecord keeps records in memory, sorted by key, and getrecord and
-// isrecord see them; when their size passes the budget, and at endbulk,
-// they are merged into the tree block by block, each changed block and
-// index written once, committed like a split. The database is whole at
-// every instant, but records not yet flushed are lost by a kill or a fatal
-// stop: call endbulk (or flushbulk) to keep them. closebtree flushes too,
-// except from inside a failed store operation.
+// Bulk loading (the GEDCOM import). beginbulk first merges what the log
+// holds. Between beginbulk and endbulk, addrecord keeps records in memory
+// only, not in the log, and getrecord and isrecord see them; when their
+// size passes the budget, and at flushbulk and endbulk, they are merged
+// into the tree block by block, each changed block and index written once,
+// committed like a split. The database is whole at every instant, but bulk
+// records not yet flushed are lost by a kill or a fatal stop: call endbulk
+// (or flushbulk) to keep them. closebtree merges too, except from inside a
+// failed store, fetch or merge (records in the log are then merged by the
+// next open).
 inline constexpr std::size_t BULKBUDGET = std::size_t{128} << 20;
 void beginbulk(BTREE btree, std::size_t budget = BULKBUDGET);
 bool flushbulk(BTREE btree);
@@ -131,12 +155,14 @@ bool endbulk(BTREE btree);
 bool inbulk(BTREE btree);
 // Leaves bulk mode forgetting the records not yet flushed, so that an
 // operation stopped part way (a fatal stop, a caught signal) leaves the
-// database as its last flush left it.
+// database as its last flush left it (records stored before beginbulk are
+// kept: it merged them).
 void dropbulk(BTREE btree);
 
 // Checks every invariant of the database on disk: node types and counts,
 // separators strictly increasing, each key within its separators' range,
 // records back to back, file sizes matching headers, every leaf at one
 // depth, no file used twice, k_fkey beyond every file in use, no journal
-// left. False with the first fault in *why.
+// left. What is pending is merged first. False with the first fault in
+// *why.
 bool checkbtree(BTREE btree, std::string* why);

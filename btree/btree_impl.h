@@ -1,6 +1,7 @@
 // The record store's own declarations, shared by its modules and tests.
 #pragma once
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -16,11 +17,20 @@
 
 using NodePtr = std::shared_ptr<index_s>;
 
-// Records stored in bulk mode and not yet merged into the tree.
-struct BulkState {
-  std::size_t budget = 0;
-  std::size_t bytes = 0;  // what the pending records hold, roughly
-  std::map<RKEY, std::string> pending;
+// Records stored and not yet merged into the tree: in bulk mode, and
+// those of the write-ahead log.
+struct Pending {
+  std::size_t bytes = 0;  // what the records hold in memory, roughly
+  std::map<RKEY, std::string> records;
+};
+
+// The write-ahead log of a writer session (see btree/log.cpp).
+struct WriteLog {
+  FileHandle fd;              // open from the first entry on
+  std::int64_t end = 0;       // where the next entry goes (0: no file yet)
+  std::uint64_t gen = 1;      // generation of the entries now in the log
+  bool unsynced = false;      // written since the last sync
+  bool synced = false;        // some entries of this generation were synced
 };
 
 struct btree_s {
@@ -47,8 +57,14 @@ struct btree_s {
   };
   std::vector<Spare> b_spares;
   int b_nspares = 0;
-  std::unique_ptr<BulkState> b_bulk;
+  Pending b_pending;
+  bool b_bulk = false;            // in bulk mode
+  std::size_t b_bulkbudget = 0;   // bulk mode merges when pending bytes pass this
+  WriteLog b_log;
+  std::size_t b_logbudget;        // the log is merged when it passes this size
   int b_busy = 0;  // inside a store operation
+
+  btree_s();
 
   ~btree_s();
 };
@@ -220,6 +236,49 @@ int search_block(const index_s& block, const RKEY& key, bool* found);
 void addkey(Txn& txn, const std::vector<FKEY>& path, std::size_t level, const RKEY& rkey,
             FKEY fkey);
 
-// Bulk loading.
-bool bulk_add(BTREE bt, const RKEY& key, std::string_view record);
-const std::string* bulk_find(BTREE bt, const RKEY& key);
+// Pending records (bulk mode and the write-ahead log).
+void pending_put(BTREE bt, const RKEY& key, std::string_view record);
+// The pending record under key, or null.
+const std::string* pending_find(BTREE bt, const RKEY& key);
+// Merges every pending record into the tree in one commit, then empties
+// the log. Fatal on failure.
+void merge_pending(BTREE bt);
+// Whether anything is pending (records, or log entries to empty).
+bool has_pending(BTREE bt);
+// Reads a block file whole, as it is on disk.
+bool read_block_file(BTREE bt, FKEY fkey, BlockRecords* out);
+
+// The write-ahead log "log" in the database directory: one entry per
+// record stored in normal mode, merged into the tree when the log passes
+// its budget, before anything reads the block files directly, and at
+// close. Records longer than LOGMAXRECORD are stored into their block at
+// once instead.
+inline constexpr const char* LOGFILE = "log";
+inline constexpr std::size_t LOGBUDGET = std::size_t{8} << 20;
+inline constexpr std::size_t LOGMAXRECORD = std::size_t{64} << 10;
+inline constexpr std::int64_t LOGHEADERSIZE = 16;   // magic, generation
+inline constexpr std::int64_t LOGENTRYHEADER = 20;  // length, key, check
+// Appends one entry (one write); fatal on failure.
+void log_append(BTREE bt, const RKEY& key, std::string_view record);
+// After a merge: a new, empty generation (the merged blocks synced first
+// when entries of the old one had been synced). Fatal on failure.
+void log_clear(BTREE bt);
+// Fsyncs what was written to the log since the last sync.
+bool log_sync(BTREE bt);
+// At open: loads the entries of a log left by a killed writer into the
+// pending records; a torn or damaged entry ends the log. False when the
+// log cannot be read.
+bool log_load(BTREE bt);
+// Closes and removes the log file.
+bool log_remove(BTREE bt);
+// The check of an entry: a hash of the generation, length, key and bytes.
+std::uint64_t log_check(std::uint64_t gen, const RKEY& key, std::string_view record);
+// Scans whole entries of generation gen from data (which begins at an
+// entry): calls each(key, record) for every sound one and gives the bytes
+// taken. *end is set when an entry is damaged or cannot be whole (the log
+// ends there); an entry cut short by the end of data leaves it unset.
+std::size_t log_scan(std::string_view data, std::uint64_t gen, bool* end,
+                     const std::function<void(const RKEY&, std::string_view)>& each);
+// Fsyncs the files and directories changed since the last sync (not the
+// log).
+bool sync_changed(BTREE bt);

@@ -101,5 +101,6 @@ bool checkbtree(BTREE btree, std::string* why) {
     if (why) *why = "no database";
     return false;
   }
+  merge_pending(btree);
   return Checker(btree, why).run();
 }

@@ -45,8 +45,26 @@ bool sync_path(const std::string& path) {
   return fd.ok() && file_layer().fsync(fd.get()) == 0;
 }
 
+// Merges the log a killed writer left (with the key file locked and no one
+// else in the database), syncs the result and removes the log. A torn
+// last entry is ignored.
+bool replay_log(BTREE bt) {
+  remove_stale_temps(bt->b_basedir);
+  bool writer = bt->b_write;
+  bt->b_write = true;
+  if (!log_load(bt)) return false;
+  merge_pending(bt);
+  bool ok = syncbtree(bt) && log_remove(bt);
+  remove_stale_temps(bt->b_basedir);
+  // A reader keeps no descriptor open for writing.
+  forget_all_fds(bt);
+  bt->b_write = writer;
+  return ok;
+}
+
 }  // namespace
 
+btree_s::btree_s() : b_logbudget(LOGBUDGET) {}
 btree_s::~btree_s() { forget_all_fds(this); }
 
 bool write_keyfile(int fd, const KEYFILE& kf) {
@@ -131,7 +149,8 @@ BTREE openbtree(const std::string& dir, bool cflag, bool writ) {
   KEYFILE kf;
   if (!lock.ok() || !read_keyfile(kfd, &kf)) { bterrno = 2; return nullptr; }
   if (kf.k_ostat < 0) { bterrno = 6; return nullptr; }
-  if (kf.k_ostat == 0) {
+  bool alone = kf.k_ostat == 0;
+  if (alone) {
     // No one else has it open: finish any change a killed writer left.
     if (path_exists(bpath(bt.get(), JOURNAL)) && !replay_journal(dir, kfd, &kf)) {
       bterrno = 2;
@@ -147,6 +166,12 @@ BTREE openbtree(const std::string& dir, bool cflag, bool writ) {
   bt->b_master = readindex(bt.get(), kf.k_mkey);
   if (!bt->b_master) return nullptr;  // bterrno 3
   if (!bt->b_master->is_index()) FATAL();
+  bt->b_kfile = kf;
+  if (alone && path_exists(bpath(bt.get(), LOGFILE)) && !replay_log(bt.get())) {
+    bterrno = 2;
+    return nullptr;
+  }
+  kf = bt->b_kfile;
 
   kf.k_ostat = (writ && kf.k_ostat == 0) ? -1 : kf.k_ostat + 1;
   if (!write_keyfile(kfd, kf)) { bterrno = 2; return nullptr; }
@@ -155,8 +180,7 @@ BTREE openbtree(const std::string& dir, bool cflag, bool writ) {
   return bt.release();
 }
 
-bool syncbtree(BTREE bt) {
-  if (!bt) return false;
+bool sync_changed(BTREE bt) {
   bool ok = true;
   // After a bulk flush there are hundreds of files: their writes are all
   // started first, so that each fsync below mostly finds its file written.
@@ -180,11 +204,21 @@ bool syncbtree(BTREE bt) {
   return ok;
 }
 
+bool syncbtree(BTREE bt) {
+  if (!bt) return false;
+  bool ok = log_sync(bt);
+  return sync_changed(bt) && ok;
+}
+
 bool closebtree(BTREE bt) {
   if (!bt) return false;
   std::unique_ptr<btree_s> owner(bt);
-  if (bt->b_bulk && bt->b_busy == 0) endbulk(bt);
+  // Inside a failed store operation nothing more is merged: what the log
+  // holds is merged by the next open.
+  bool merged = bt->b_write && bt->b_busy == 0;
+  if (merged) merge_pending(bt);
   if (bt->b_write) syncbtree(bt);
+  if (merged) log_remove(bt);
   int kfd = bt->b_kfp.get();
   KeyLock lock(kfd);
   // The count on disk is lowered, not the one this session read at its
@@ -219,4 +253,7 @@ ResetResult resetbtree(const std::string& dir) {
 const std::string& bbasedir(BTREE bt) { return bt->b_basedir; }
 bool bwrite(BTREE bt) { return bt->b_write; }
 int bostat(BTREE bt) { return bt->b_kfile.k_ostat; }
-INDEX bmaster(BTREE bt) { return bt->b_master.get(); }
+INDEX bmaster(BTREE bt) {
+  merge_pending(bt);
+  return bt->b_master.get();
+}

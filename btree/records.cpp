@@ -97,13 +97,9 @@ void rewrite_block(BTREE bt, Txn& txn, const index_s& hdr, const std::vector<Blo
   adopt_fd(bt, hdr.i_self, newfd);
 }
 
-}  // namespace
-
-bool addrecord(BTREE bt, const RKEY& key, std::string_view record) {
-  if (!bt->b_write) FATAL();
-  if (record.size() > INT32_MAX) FATAL();
-  if (bt->b_bulk) return bulk_add(bt, key, record);
-  BusyGuard busy(bt);
+// Stores one record straight into its block: the block rewritten, or
+// split in two, as one change.
+void store_in_block(BTREE bt, const RKEY& key, std::string_view record) {
   std::vector<FKEY> path;
   NodePtr hdr = descend(bt, key, true, &path);
   if (hdr->i_nkeys > MAXBLOCKRECS) FATAL();
@@ -125,7 +121,7 @@ bool addrecord(BTREE bt, const RKEY& key, std::string_view record) {
   Txn txn(bt);
   if (entries.size() <= MAXBLOCKRECS) {
     rewrite_block(bt, txn, *hdr, entries, oldfd);
-    return true;
+    return;
   }
   std::string left = txn.temp_name();
   // A 255th record: the left half keeps 127 records, a new block on the
@@ -138,6 +134,30 @@ bool addrecord(BTREE bt, const RKEY& key, std::string_view record) {
                                    entries.size(), oldfd));
   addkey(txn, path, path.size() - 1, entries[half].key, rfkey);
   txn.commit();
+}
+
+}  // namespace
+
+bool addrecord(BTREE bt, const RKEY& key, std::string_view record) {
+  if (!bt->b_write) FATAL();
+  if (record.size() > INT32_MAX) FATAL();
+  BusyGuard busy(bt);
+  if (bt->b_bulk) {
+    pending_put(bt, key, record);
+    if (bt->b_pending.bytes > bt->b_bulkbudget) merge_pending(bt);
+    return true;
+  }
+  if (record.size() > LOGMAXRECORD) {
+    // A long record goes into its block at once. An older version still
+    // in the log is merged first, so that the log never holds a record
+    // older than the tree's.
+    if (pending_find(bt, key)) merge_pending(bt);
+    store_in_block(bt, key, record);
+    return true;
+  }
+  log_append(bt, key, record);
+  pending_put(bt, key, record);
+  if (bt->b_log.end > static_cast<std::int64_t>(bt->b_logbudget)) merge_pending(bt);
   return true;
 }
 
@@ -195,8 +215,8 @@ void addkey(Txn& txn, const std::vector<FKEY>& path, std::size_t level, const RK
 }
 
 std::string getrecord(BTREE bt, const RKEY& key) {
-  if (bt->b_bulk)
-    if (const std::string* rec = bulk_find(bt, key)) return *rec;
+  if (const std::string* rec = pending_find(bt, key)) return *rec;
+  BusyGuard busy(bt);
   NodePtr hdr = descend(bt, key, false, nullptr);
   bool found;
   int i = search_block(*hdr, key, &found);
@@ -209,7 +229,8 @@ std::string getrecord(BTREE bt, const RKEY& key) {
 }
 
 bool isrecord(BTREE bt, const RKEY& key) {
-  if (bt->b_bulk && bulk_find(bt, key)) return true;
+  if (pending_find(bt, key)) return true;
+  BusyGuard busy(bt);
   NodePtr hdr = descend(bt, key, false, nullptr);
   bool found;
   search_block(*hdr, key, &found);

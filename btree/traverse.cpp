@@ -5,8 +5,9 @@
 #include "btree/btree_impl.h"
 #include "support/fatal.h"
 
-bool traverse(BTREE bt, INDEX index, const IndexFunc& ifunc, const IndexFunc& dfunc) {
-  if (!index) return false;
+namespace {
+
+bool walk(BTREE bt, INDEX index, const IndexFunc& ifunc, const IndexFunc& dfunc) {
   if (!index->is_index()) return dfunc ? dfunc(bt, index) : true;
   if (ifunc && !ifunc(bt, index)) return false;
   for (int i = 0; i <= index->i_nkeys; i++) {
@@ -16,12 +17,32 @@ bool traverse(BTREE bt, INDEX index, const IndexFunc& ifunc, const IndexFunc& df
     forget_fd(bt, index->i_fkeys[i]);
     if (!child) return false;
     bterrno = saved;
-    if (!traverse(bt, child.get(), ifunc, dfunc)) return false;
+    if (!walk(bt, child.get(), ifunc, dfunc)) return false;
   }
   return true;
 }
 
+}  // namespace
+
+bool traverse(BTREE bt, INDEX index, const IndexFunc& ifunc, const IndexFunc& dfunc) {
+  if (!index) return false;
+  if (!has_pending(bt)) return walk(bt, index, ifunc, dfunc);
+  // The walk reads the files, so what is pending goes into them first; the
+  // node asked for is then taken as the merge left it.
+  bool master = index == bt->b_master.get();
+  FKEY fkey = index->i_self;
+  merge_pending(bt);
+  NodePtr node = master ? bt->b_master : getindex(bt, fkey);
+  if (!node) return false;
+  return walk(bt, node.get(), ifunc, dfunc);
+}
+
 bool readblock(BTREE bt, FKEY fkey, BlockRecords* out) {
+  merge_pending(bt);
+  return read_block_file(bt, fkey, out);
+}
+
+bool read_block_file(BTREE bt, FKEY fkey, BlockRecords* out) {
   if (!valid_fkey(fkey)) FATAL();
   FileHandle fd(file_layer().open(fkeypath(bt, fkey), O_RDONLY, 0));
   struct stat st;

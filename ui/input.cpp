@@ -1,7 +1,6 @@
 #include "ui/input.h"
 
 #include <poll.h>
-#include <sys/ioctl.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -21,28 +20,26 @@ namespace {
 constexpr std::size_t ANSWER_MAX = 99;  // bytes of a typed answer
 bool input_ended = false;
 
-// Waits until the terminal has input (or has ended: true) or a change of
-// size is signalled (false).
-bool wait_for_input() {
+// What a wait for input found.
+enum class Waited { input, ended, size_change };
+
+// Waits until the terminal has input or has ended, or a change of size is
+// signalled.
+Waited wait_for_input() {
   pollfd fds[2] = {{STDIN_FILENO, POLLIN, 0}, {size_change_fd(), POLLIN, 0}};
   for (;;) {
     int n = ::poll(fds, fds[1].fd >= 0 ? 2 : 1, -1);
     if (n < 0) {
       if (errno == EINTR) {
-        if (size_change_pending()) return false;
+        if (size_change_pending()) return Waited::size_change;
         continue;
       }
-      return true;  // the wait itself fails: let the read find the end
+      return Waited::ended;  // the input cannot even be waited for
     }
-    if (fds[0].revents) return true;
-    if (fds[1].revents) return false;
+    if (fds[0].revents & (POLLHUP | POLLERR | POLLNVAL)) return Waited::ended;
+    if (fds[0].revents) return Waited::input;
+    if (fds[1].revents) return Waited::size_change;
   }
-}
-
-// True when bytes wait on the terminal's input.
-bool bytes_waiting() {
-  int n = 0;
-  return ::ioctl(STDIN_FILENO, FIONREAD, &n) == 0 && n > 0;
 }
 
 bool is_enter(int k) { return k == '\n' || k == '\r' || k == KEY_ENTER; }
@@ -61,7 +58,7 @@ void drop_last_char(std::string& s) {
 
 int read_key(WINDOW* win) {
   if (input_ended) return KEY_EOF;
-  bool input_waiting = false;
+  Waited waited = Waited::size_change;
   for (;;) {
     take_size_change(win);
     // Curses is asked only for keys already typed, and Kinloom waits for
@@ -71,18 +68,20 @@ int read_key(WINDOW* win) {
     int rc = wget_wch(win, &ch);
     wtimeout(win, -1);
     if (rc != ERR) {
-      input_waiting = false;
       // Keys typed while the terminal is too small to show anything are
       // not taken as answers.
       if (terminal_too_small()) continue;
       if (rc == KEY_CODE_YES && ch == KEY_RESIZE) continue;
       return static_cast<int>(ch);
     }
-    if (input_waiting && !bytes_waiting()) {
-      input_ended = true;  // readable, yet nothing to read: the end
+    // Nothing came although the wait found input: the input has ended,
+    // unless a terminal sent bytes that make no character (they are
+    // dropped).
+    if (waited == Waited::ended || (waited == Waited::input && !::isatty(STDIN_FILENO))) {
+      input_ended = true;
       return KEY_EOF;
     }
-    input_waiting = wait_for_input();
+    waited = wait_for_input();
   }
 }
 

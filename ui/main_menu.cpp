@@ -1,11 +1,14 @@
 #include "ui/main_menu.h"
 
+#include "gedcom/export.h"
+#include "gedcom/import.h"
 #include "gedlib/cache.h"
 #include "gedlib/table_editors.h"
 #include "gedlib/translat.h"
 #include "gedlib/valtab.h"
 #include "support/messages.h"
 #include "support/session.h"
+#include "ui/browse.h"
 #include "ui/input.h"
 #include "ui/screens.h"
 #include "ui/utilities.h"
@@ -18,7 +21,7 @@ void main_menu() {
   place_std_msg();
   wrefresh(main_win);
   switch (c) {
-    case 'b': break;  // browsing the persons
+    case 'b': browse(nullptr); break;
     case 'a': add_menu(); break;
     case 'd': del_menu(); break;
     case 'r': break;  // the report programs
@@ -59,8 +62,8 @@ void trans_menu() {
 
 void utils_menu() {
   switch (sub_menu_key(utils_menu_win, 1, 39, "srkidmeoq")) {
-    case 's': break;  // save the database in a GEDCOM file
-    case 'r': break;  // read a GEDCOM file into the database
+    case 's': archive_in_file(); break;
+    case 'r': import_from_file(); break;
     case 'k': key_util(); break;
     case 'i': who_is_he_she(); break;
     case 'd': show_database_stats(); break;

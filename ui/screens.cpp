@@ -3,6 +3,7 @@
 #include "support/messages.h"
 #include "support/session.h"
 #include "support/strings.h"
+#include "ui/display.h"
 #include "ui/input.h"
 #include "ui/stdout_window.h"
 #include "ui/terminal_size.h"
@@ -199,27 +200,41 @@ int browse_screen(int code, Draw draw) {
 // The contents of the browse screens are drawn by the person, family,
 // pedigree and list displays.
 int indi_browse(NODE indi) {
-  return browse_screen(SCR_ONE_PER, [&] { (void)indi; });
+  return browse_screen(SCR_ONE_PER, [&] {
+    if (indi) show_person(indi, 1, 11);
+  });
 }
 
 int fam_browse(NODE fam) {
-  return browse_screen(SCR_ONE_FAM, [&] { (void)fam; });
+  return browse_screen(SCR_ONE_FAM, [&] {
+    if (fam) show_long_family(fam, 1, 13);
+  });
 }
 
 int tandem_browse(NODE indi1, NODE indi2) {
-  return browse_screen(SCR_TWO_PER, [&] { (void)indi1, (void)indi2; });
+  return browse_screen(SCR_TWO_PER, [&] {
+    if (indi1) show_person(indi1, 1, 6);
+    if (indi2) show_person(indi2, 8, 6);
+  });
 }
 
 int twofam_browse(NODE fam1, NODE fam2) {
-  return browse_screen(SCR_TWO_FAM, [&] { (void)fam1, (void)fam2; });
+  return browse_screen(SCR_TWO_FAM, [&] {
+    if (fam1) show_short_family(fam1, 1, 6);
+    if (fam2) show_short_family(fam2, 8, 6);
+  });
 }
 
 int ped_browse(NODE indi) {
-  return browse_screen(SCR_PED, [&] { (void)indi; });
+  return browse_screen(SCR_PED, [&] {
+    if (indi) show_pedigree(indi);
+  });
 }
 
 int list_browse(INDISEQ seq, int top, int cur, int mark) {
-  return browse_screen(SCR_LIST, [&] { (void)seq, (void)top, (void)cur, (void)mark; });
+  return browse_screen(SCR_LIST, [&] {
+    if (seq) show_list(seq, top, cur, mark);
+  });
 }
 
 void display_screen(int new_screen) {

@@ -76,7 +76,11 @@ class BtreeTest : public ::testing::Test {
     std::string why;
     EXPECT_TRUE(checkbtree(bt, &why)) << why;
   }
-  std::string file(const std::string& rel) const { return read_file(dbdir() + "/" + rel); }
+  // A file of the database, once what is pending is merged into the tree.
+  std::string file(const std::string& rel) {
+    merge_pending(bt);
+    return read_file(dbdir() + "/" + rel);
+  }
 
   ScratchDir dir_;
   BTREE bt = nullptr;

@@ -78,3 +78,22 @@ TEST_F(BtreeTest, OneHugeFlushBuildsEveryLevel) {
   EXPECT_EQ(get("Z"), "z");
   expect_sound();
 }
+
+TEST_F(BtreeTest, DroppingBulkRecordsKeepsWhatWasLoggedBefore) {
+  add("I1", "logged");
+  add("I2", "logged too");
+  beginbulk(bt);
+  add("I2", "bulk");
+  add("I3", "bulk");
+  EXPECT_EQ(get("I2"), "bulk");
+  dropbulk(bt);
+  EXPECT_FALSE(inbulk(bt));
+  EXPECT_EQ(get("I1"), "logged");
+  EXPECT_EQ(get("I2"), "logged too");
+  EXPECT_FALSE(isrecord(bt, str2rkey("I3")));
+  reopen();
+  EXPECT_EQ(get("I1"), "logged");
+  EXPECT_EQ(get("I2"), "logged too");
+  EXPECT_FALSE(isrecord(bt, str2rkey("I3")));
+  expect_sound();
+}

@@ -26,6 +26,7 @@ class Damaged : public ::testing::Test {
  protected:
   void SetUp() override {
     BTREE bt = openbtree(db(), true, true);
+    bt->b_logbudget = 0;  // each record merged at once: blocks of 127, 127, 146
     for (int i = 0; i < 400; i++) addrecord(bt, str2rkey(seq_key(i)), record_for(seq_key(i), 30));
     ASSERT_EQ(bmaster(bt)->i_nkeys, 2);
     closebtree(bt);
@@ -110,17 +111,21 @@ TEST_F(DamagedDeathTest, TruncatedIndexBelowTheMaster) {
 }
 
 TEST(FailingWrite, IsFatalAtEveryStepOfASplitAndLosesNothing) {
-  // The N-th change to the disk fails, for every N across a block split
-  // and a master split: the store stops fatally, the clean-up closes it,
-  // and what was stored before is whole.
+  // The N-th change to the disk fails, for every N across the log append
+  // and the merge of a block split and a master split: the store stops
+  // fatally, the clean-up closes it, what was stored before is whole, and
+  // so is the new record once its store returned.
   for (const char* name : {"block", "master"}) {
     int nbefore = std::string(name) == "block" ? templates().block_full : templates().master_full;
     for (long n = 1;; n++) {
       ScratchDir work;
       std::string db = work / "db";
       fs::copy(templates().path(name), db, fs::copy_options::recursive);
+      int fds[2];
+      ASSERT_EQ(pipe(fds), 0);
       pid_t pid = fork();
       if (pid == 0) {
+        close(fds[0]);
         set_user_port(&stderr_port);
         set_final_cleanup(close_tree);
         open_tree = openbtree(db, false, true);
@@ -128,10 +133,16 @@ TEST(FailingWrite, IsFatalAtEveryStepOfASplitAndLosesNothing) {
         StopLayer fail(n, StopLayer::Mode::fail);
         set_file_layer(&fail);
         addrecord(open_tree, str2rkey(seq_key(nbefore)), "new");
+        if (write(fds[1], "s", 1) != 1) _exit(8);
+        merge_pending(open_tree);
         set_file_layer(nullptr);
         close_tree();
         _exit(0);
       }
+      close(fds[1]);
+      char c;
+      bool stored = read(fds[0], &c, 1) == 1;
+      close(fds[0]);
       int status = 0;
       waitpid(pid, &status, 0);
       bool done = WIFEXITED(status) && WEXITSTATUS(status) == 0;
@@ -145,8 +156,8 @@ TEST(FailingWrite, IsFatalAtEveryStepOfASplitAndLosesNothing) {
       std::map<std::string, std::string> got = all_records(bt);
       for (int i = 0; i < nbefore; i++)
         ASSERT_EQ(got[seq_key(i)], record_for(seq_key(i), kSmall)) << name << " n=" << n;
-      if (done) {
-        EXPECT_EQ(got[seq_key(nbefore)], "new");
+      if (stored) {
+        EXPECT_EQ(got[seq_key(nbefore)], "new") << name << " n=" << n;
       }
       closebtree(bt);
       if (done) break;

@@ -229,7 +229,7 @@ TEST(Open, OverlappingReaderProcessesKeepTheCount) {
 TEST(Open, TheCacheDropsTheOldestOfTwentyOne) {
   ScratchDir dir;
   BTREE bt = openbtree(dir / "db", true, true);
-  for (int i = 0; i < 254 * 12; i++)
+  for (int i = 0; i < 254 * 22; i++)
     ASSERT_TRUE(addrecord(bt, str2rkey(seq_key(i)), "x"));
   closebtree(bt);
   bt = openbtree(dir / "db", false, false);

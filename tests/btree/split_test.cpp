@@ -14,7 +14,9 @@ class FromTemplate : public ::testing::Test {
   void TearDown() override {
     if (bt) closebtree(bt);
   }
+  // The node as the file holds it, once what is pending is merged.
   index_s on_disk(FKEY fkey) {
+    merge_pending(bt);
     std::string bytes = read_file(work_ / ("db/" + fkey2path(fkey)));
     index_s node;
     std::string why;
@@ -38,6 +40,7 @@ TEST_F(FromTemplate, TheThreeHundredThirtyNinthSeparatorMakesANewMaster) {
   FKEY next = bt->b_kfile.k_fkey;
   ASSERT_EQ(bt->b_kfile.k_mkey, 0);
   ASSERT_TRUE(addrecord(bt, str2rkey(seq_key(n)), "new"));
+  merge_pending(bt);
   // New files in creation order: the right block, the new index, the new master.
   std::int64_t o = fkey_ordinal(next);
   auto fkey_at = [](std::int64_t ord) {

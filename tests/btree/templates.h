@@ -1,7 +1,7 @@
 // Databases of ascending keys R0000000, R0000001, ... (records of kSmall
-// bytes) stored one by one and copied when they reach the shapes just
-// before a block split, a master split and an index split below the
-// master. Built once per test program.
+// bytes) stored one by one, each merged into the tree at once, and copied
+// when they reach the shapes just before a block split, a master split and
+// an index split below the master. Built once per test program.
 #pragma once
 
 #include <filesystem>
@@ -24,6 +24,7 @@ struct Templates {
 
   Templates() {
     BTREE bt = openbtree(dir / "build", true, true);
+    bt->b_logbudget = 0;
     for (int i = 0;; i++) {
       addrecord(bt, str2rkey(seq_key(i)), record_for(seq_key(i), kSmall));
       RKEY next = str2rkey(seq_key(i + 1));
@@ -48,6 +49,10 @@ struct Templates {
   void snapshot(BTREE bt, const char* name) {
     syncbtree(bt);
     fs::copy(bt->b_basedir, dir / name, fs::copy_options::recursive);
+    // As a clean close leaves it: no log (it holds nothing here), no spares.
+    ASSERT_FALSE(has_pending(bt));
+    fs::remove(dir / (std::string(name) + "/" + LOGFILE));
+    remove_stale_temps(dir / name);
     EXPECT_EQ(resetbtree(dir / name), ResetResult::ok);
   }
 };

@@ -158,7 +158,7 @@ TEST_F(Menus, KeysOfOperationsStillToComeReturnToTheMainMenu) {
   Terminal term = session();
   at_main(term);
   const std::string main_screen = term.screen();
-  for (const char* keys : {"b", "r", "ap", "af", "ac", "as", "dc", "ds", "di", "x1", "x2", "x3",
+  for (const char* keys : {"r", "ap", "af", "ac", "as", "dc", "ds", "di", "x1", "x2", "x3",
                            "x4", "x5", "x6"}) {
     term.type(keys);
     ASSERT_TRUE(term.wait_quiet());
@@ -277,7 +277,7 @@ TEST_F(Menus, ValueTablesEditedFromTheUtilities) {
   EXPECT_EQ(term.wait_exit(), 0);
 }
 
-TEST_F(Menus, ReadOnlySessionRefusesTheEditors) {
+TEST_F(Menus, ReadOnlySessionRefusesTheEditorsAndTheImport) {
   Terminal term = session({"-r"});
   at_main(term);
   EXPECT_NE(term.row(3).find("(read only)"), std::string::npos);
@@ -291,6 +291,28 @@ TEST_F(Menus, ReadOnlySessionRefusesTheEditors) {
     ASSERT_TRUE(term.wait_for_row(22, main_title)) << term.screen();
   }
   EXPECT_FALSE(editor_ran(1));
+  // Nor is a GEDCOM file read in.
+  term.type("ur");
+  ASSERT_TRUE(term.wait_for_row(22, "| The database is read only; you may not add records."))
+      << term.screen();
+  term.type("q");
+  EXPECT_EQ(term.wait_exit(), 0);
+}
+
+TEST_F(Menus, BytesThatMakeNoCharacterAreIgnored) {
+  Terminal term = session();
+  at_main(term);
+  const std::string main_screen = term.screen();
+  term.type("\xff");
+  term.type("\xc3");  // the start of a character that never comes
+  ASSERT_TRUE(term.wait_quiet(300));
+  EXPECT_TRUE(term.running());
+  term.type("u");
+  ASSERT_TRUE(term.wait_for("What utility do you want to perform?")) << term.screen();
+  term.type("q");
+  ASSERT_TRUE(term.wait_gone("What utility")) << term.screen();
+  ASSERT_TRUE(term.wait_quiet());
+  EXPECT_EQ(term.screen(), main_screen);
   term.type("q");
   EXPECT_EQ(term.wait_exit(), 0);
 }

@@ -189,4 +189,21 @@ TEST(BrowseScreens, MessageOnPersonScreenClearedToTheBox) {
   EXPECT_EQ(result_of(term), "eq");
 }
 
+TEST(BrowseScreens, LongMessageOfWideTextCutAtTheBox) {
+  // 100 two-byte characters: a message keeps at most 149 bytes, so 74
+  // whole characters are shown, and the box keeps its edge.
+  std::string msg;
+  for (int i = 0; i < 100; ++i) msg += "\xc3\xb6";  // o with diaeresis
+  Terminal term = driver({"screen", "3", msg});
+  ASSERT_TRUE(term.wait_for_row(22, "Family Browse Screen")) << term.screen();
+  term.type("e");
+  ASSERT_TRUE(term.wait_for_row(22, "| \xc3\xb6")) << term.screen();
+  ASSERT_TRUE(term.wait_quiet());
+  std::string want = "| ";
+  for (int i = 0; i < 74; ++i) want += "\xc3\xb6";
+  EXPECT_EQ(term.row(22), want + "   |");
+  term.type("q");
+  EXPECT_EQ(result_of(term), "eq");
+}
+
 }  // namespace

@@ -1,5 +1,6 @@
-// Bulk loading: records kept in memory in key order and merged into the
-// tree block by block.
+// Pending records: stored, kept in memory in key order, seen by getrecord
+// and isrecord, and merged into the tree block by block in one commit.
+// They come from bulk mode and from the write-ahead log.
 #include <map>
 
 #include "btree/btree_impl.h"
@@ -10,14 +11,21 @@ namespace {
 // Memory a pending record takes beyond its bytes (map node, string).
 constexpr std::size_t PENDINGOVERHEAD = 96;
 
+using PendingIt = std::map<RKEY, std::string>::iterator;
+
 // The block for key as the change sees the tree, with the indexes passed
-// (master first) and the separator above the block's keys, if any.
+// (master first) and the separator above the block's keys, if any. Indexes
+// whose parent link is stale get the right one as part of the change.
 FKEY txn_descend(Txn& txn, const RKEY& key, std::vector<FKEY>* path, std::optional<RKEY>* upper) {
   NodePtr node = txn.node(txn.master());
+  if (node->i_parent != 0) FATAL();
   upper->reset();
+  FKEY from = 0;
   for (int depth = 0; node->is_index(); depth++) {
     if (depth > MAXDEPTH) FATAL();
+    if (node->i_parent != from) txn.change(node->i_self)->i_parent = from;
     path->push_back(node->i_self);
+    from = node->i_self;
     int pos;
     FKEY child = child_for(*node, key, &pos);
     if (pos < node->i_nkeys) *upper = node->i_rkeys[pos + 1];
@@ -28,8 +36,7 @@ FKEY txn_descend(Txn& txn, const RKEY& key, std::vector<FKEY>* path, std::option
 
 // The old block's records and the pending ones of [first, last) in key
 // order; a pending record replaces an old one with its key.
-std::vector<BlockEntry> merge(const BlockRecords& old, std::map<RKEY, std::string>::iterator first,
-                              std::map<RKEY, std::string>::iterator last) {
+std::vector<BlockEntry> merge(const BlockRecords& old, PendingIt first, PendingIt last) {
   std::vector<BlockEntry> out;
   int i = 0, n = old.size();
   auto push_old = [&] {
@@ -47,16 +54,16 @@ std::vector<BlockEntry> merge(const BlockRecords& old, std::map<RKEY, std::strin
 }
 
 // Merges every pending record into the tree as one change.
-void flush_pending(BTREE bt, BulkState& bulk) {
+void flush_pending(BTREE bt, Pending& pending) {
   Txn txn(bt);
-  auto it = bulk.pending.begin();
-  while (it != bulk.pending.end()) {
+  auto it = pending.records.begin();
+  while (it != pending.records.end()) {
     std::vector<FKEY> path;
     std::optional<RKEY> upper;
     FKEY fkey = txn_descend(txn, it->first, &path, &upper);
-    auto last = upper ? bulk.pending.lower_bound(*upper) : bulk.pending.end();
+    auto last = upper ? pending.records.lower_bound(*upper) : pending.records.end();
     BlockRecords old;
-    if (!readblock(bt, fkey, &old)) FATAL();
+    if (!read_block_file(bt, fkey, &old)) FATAL();
     std::vector<BlockEntry> entries = merge(old, it, last);
 
     // Full blocks are cut into the fewest blocks of at most 254 records,
@@ -80,47 +87,63 @@ void flush_pending(BTREE bt, BulkState& bulk) {
     it = last;
   }
   txn.commit();
-  bulk.pending.clear();
-  bulk.bytes = 0;
+  pending.records.clear();
+  pending.bytes = 0;
 }
 
 }  // namespace
 
-void beginbulk(BTREE bt, std::size_t budget) {
-  if (!bt->b_write) FATAL();
-  if (!bt->b_bulk) bt->b_bulk = std::make_unique<BulkState>();
-  bt->b_bulk->budget = budget;
+bool has_pending(BTREE bt) { return !bt->b_pending.records.empty() || bt->b_log.end > LOGHEADERSIZE; }
+
+void merge_pending(BTREE bt) {
+  if (!has_pending(bt)) return;
+  BusyGuard busy(bt);
+  if (!bt->b_pending.records.empty()) flush_pending(bt, bt->b_pending);
+  // Only now, with every logged record in the tree, may the log go.
+  log_clear(bt);
 }
 
-bool inbulk(BTREE bt) { return bt->b_bulk != nullptr; }
+void pending_put(BTREE bt, const RKEY& key, std::string_view record) {
+  Pending& p = bt->b_pending;
+  auto [it, added] = p.records.try_emplace(key);
+  if (added) p.bytes += PENDINGOVERHEAD;
+  p.bytes -= it->second.size();
+  it->second.assign(record.data() ? record.data() : "", record.size());
+  p.bytes += it->second.size();
+}
+
+const std::string* pending_find(BTREE bt, const RKEY& key) {
+  auto& records = bt->b_pending.records;
+  if (records.empty()) return nullptr;
+  auto it = records.find(key);
+  return it == records.end() ? nullptr : &it->second;
+}
+
+void beginbulk(BTREE bt, std::size_t budget) {
+  if (!bt->b_write) FATAL();
+  // The log is merged first: from here on every pending record is a bulk
+  // one, which dropbulk may forget.
+  if (!bt->b_bulk) merge_pending(bt);
+  bt->b_bulk = true;
+  bt->b_bulkbudget = budget;
+}
+
+bool inbulk(BTREE bt) { return bt->b_bulk; }
 
 bool flushbulk(BTREE bt) {
-  if (!bt->b_bulk || bt->b_bulk->pending.empty()) return true;
-  BusyGuard busy(bt);
-  flush_pending(bt, *bt->b_bulk);
+  if (bt->b_bulk) merge_pending(bt);
   return true;
 }
 
 bool endbulk(BTREE bt) {
   bool ok = flushbulk(bt);
-  bt->b_bulk.reset();
+  bt->b_bulk = false;
   return ok;
 }
 
-bool bulk_add(BTREE bt, const RKEY& key, std::string_view record) {
-  BulkState& bulk = *bt->b_bulk;
-  auto [it, added] = bulk.pending.try_emplace(key);
-  if (added) bulk.bytes += PENDINGOVERHEAD;
-  bulk.bytes -= it->second.size();
-  it->second.assign(record.data() ? record.data() : "", record.size());
-  bulk.bytes += it->second.size();
-  if (bulk.bytes > bulk.budget) return flushbulk(bt);
-  return true;
+void dropbulk(BTREE bt) {
+  if (!bt->b_bulk) return;
+  bt->b_pending.records.clear();
+  bt->b_pending.bytes = 0;
+  bt->b_bulk = false;
 }
-
-const std::string* bulk_find(BTREE bt, const RKEY& key) {
-  auto it = bt->b_bulk->pending.find(key);
-  return it == bt->b_bulk->pending.end() ? nullptr : &it->second;
-}
-
-void dropbulk(BTREE bt) { bt->b_bulk.reset(); }
