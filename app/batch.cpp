@@ -1,5 +1,8 @@
 #include "app/batch.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -145,6 +148,18 @@ int batch_main(int argc, char** argv) {
   set_signals();
   set_final_cleanup(batch_cleanup);
 
+  // A file to load that cannot be read makes no new database.
+  if (command == "import") {
+    struct stat st;
+    const char* why = access(argv[3], R_OK) != 0 ? nofopn
+                      : stat(argv[3], &st) != 0 || !S_ISREG(st.st_mode) ? notreg
+                                                                        : nullptr;
+    if (why) {
+      std::fprintf(stderr, why, argv[3]);
+      std::fputc('\n', stderr);
+      return BATCH_FAILED;
+    }
+  }
   batch.window_to_err = true;
   if (!open_database(argv[1], command == "import")) return BATCH_FAILED;
   batch.window_to_err = false;

@@ -31,10 +31,14 @@ void BatchPort::stdout_text(std::string_view text) {
   }
   write_text(out_, text);
   out_at_line_start_ = text.back() == '\n';
+  for (char c : text) stream_row_ += c == '\n';
   std::fflush(out_);
 }
 
-void BatchPort::clearw() { print_rows(); }
+void BatchPort::clearw() {
+  print_rows();
+  stream_row_ = 0;
+}
 
 void BatchPort::wfield(int row, int col, std::string_view str) {
   if (row < 0 || col < 0) return;
@@ -78,8 +82,13 @@ bool BatchPort::choose_list_with_delete(std::string_view, std::vector<std::strin
 void BatchPort::print_rows() {
   if (rows_.empty()) return;
   end_progress();
-  if (!out_at_line_start_) write_text(out_, "\n");
-  int next = rows_.begin()->first;
+  // The rows go below the text written so far, with the empty rows
+  // between as empty lines.
+  int next = stream_row_;
+  if (!out_at_line_start_) {
+    write_text(out_, "\n");
+    ++next;
+  }
   for (auto& [row, text] : rows_) {
     for (; next < row; ++next) write_text(out_, "\n");
     std::size_t end = text.find_last_not_of(' ');
@@ -88,6 +97,7 @@ void BatchPort::print_rows() {
     next = row + 1;
   }
   rows_.clear();
+  stream_row_ = next;
   out_at_line_start_ = true;
   std::fflush(out_);
 }

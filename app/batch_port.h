@@ -4,8 +4,9 @@
 //
 // - Text for the standard-output window is written to standard output as
 //   it comes. The window's counter rows (written in place with wfield) are
-//   kept as a small screen of rows and printed, top row first, when the
-//   operation moves the window's cursor after them, or at the end.
+//   kept as a small screen of rows and printed below that text, top row
+//   first and empty rows as empty lines, when the operation moves the
+//   window's cursor after them, or at the end.
 // - Message-line texts are held until the operation ends: they go to
 //   standard output when it succeeded and to standard error when it did
 //   not.
@@ -63,6 +64,7 @@ class BatchPort : public StdioPort {
   std::map<int, std::string> rows_;
   std::vector<std::string> messages_;
   bool out_at_line_start_ = true;
+  int stream_row_ = 0;  // the window's row the text written has reached
   bool progress_shown_ = false;
   double last_progress_ = 0;
 };

@@ -47,6 +47,7 @@ ssize_t PosixFileLayer::copy_range(int in, off_t in_off, int out, off_t out_off,
   return r;
 }
 int PosixFileLayer::fsync(int fd) { return ::fsync(fd); }
+void PosixFileLayer::start_writeback(int fd) { ::sync_file_range(fd, 0, 0, SYNC_FILE_RANGE_WRITE); }
 int PosixFileLayer::rename(const std::string& from, const std::string& to) {
   return ::rename(from.c_str(), to.c_str());
 }

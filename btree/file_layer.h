@@ -26,6 +26,10 @@ class FileLayer {
   // where it can; the number of bytes copied, or -1.
   virtual ssize_t copy_range(int in, off_t in_off, int out, off_t out_off, std::size_t n) = 0;
   virtual int fsync(int fd) = 0;
+  // Starts writing fd's changed pages to disk without waiting for them,
+  // so that a later fsync of many files finds their writes under way. A
+  // hint only: it changes nothing, and a layer may do nothing.
+  virtual void start_writeback(int) {}
   virtual int rename(const std::string& from, const std::string& to) = 0;
   // Swaps two existing names atomically; -1 with EINVAL or ENOSYS where
   // the file system cannot.
@@ -50,6 +54,7 @@ class PosixFileLayer : public FileLayer {
   ssize_t pwritev(int fd, const struct iovec* iov, int n, off_t off) override;
   ssize_t copy_range(int in, off_t in_off, int out, off_t out_off, std::size_t n) override;
   int fsync(int fd) override;
+  void start_writeback(int fd) override;
   int rename(const std::string& from, const std::string& to) override;
   int exchange(const std::string& a, const std::string& b) override;
   int unlink(const std::string& path) override;

@@ -182,6 +182,15 @@ BTREE openbtree(const std::string& dir, bool cflag, bool writ) {
 
 bool sync_changed(BTREE bt) {
   bool ok = true;
+  // After a bulk flush there are hundreds of files: their writes are all
+  // started first, so that each fsync below mostly finds its file written.
+  if (bt->b_dirty_files.size() > 1) {
+    for (const std::string& f : bt->b_dirty_files) {
+      if (f == "key") continue;
+      FileHandle fd(file_layer().open(bpath(bt, f), O_RDONLY, 0));
+      if (fd.ok()) file_layer().start_writeback(fd.get());
+    }
+  }
   for (const std::string& f : bt->b_dirty_files) {
     if (f == "key")
       ok = file_layer().fsync(bt->b_kfp.get()) == 0 && ok;

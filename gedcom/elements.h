@@ -8,6 +8,8 @@
 #include <string_view>
 #include <vector>
 
+#include "gedcom/flat_index.h"
+
 // Kind codes of records and elements.
 inline constexpr int KIND_INDI = 0;
 inline constexpr int KIND_FAM = 1;
@@ -43,8 +45,8 @@ struct ELMNT {
 };
 
 // The elements in creation order, and the index of each label. Labels are
-// kept in one text and found through an open-addressing hash table, so a
-// file of a million persons costs a few dozen bytes a label.
+// kept in one text and found through a FlatIndex, so a file of a million
+// persons costs a few dozen bytes a label.
 class ElementTable {
  public:
   void clear();
@@ -55,15 +57,12 @@ class ElementTable {
   std::string_view label(int i) const;
   // The index of label, or -1.
   int find(std::string_view label) const;
-  // Adds a new element for label (which must not be there) of kind type
-  // and line; its index.
-  int add(std::string_view label, int type, int line);
+  // The index of label; when it has none, a new element of kind type and
+  // line is made for it first and *added set.
+  int find_or_add(std::string_view label, int type, int line, bool* added = nullptr);
 
  private:
-  std::size_t slot_of(std::string_view label) const;
-  void grow();
-
   std::vector<ELMNT> elements_;
-  std::string text_;               // every label, back to back
-  std::vector<std::int32_t> slots_;  // element index + 1; 0 for an empty slot
+  std::string text_;  // every label, back to back
+  FlatIndex index_;
 };

@@ -4,6 +4,7 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <charconv>
 #include <cstdint>
 
@@ -13,6 +14,7 @@
 #include "gedcom/progress.h"
 #include "gedcom/validate.h"
 #include "gedlib/nav.h"
+#include "gedlib/node_walk.h"
 #include "gedlib/translat.h"
 #include "gedlib/xref.h"
 #include "support/fatal.h"
@@ -27,7 +29,8 @@ namespace {
 // the database: records waiting in the record store's bulk mode, and the
 // index records of the batch. A file smaller than this is loaded in one
 // commit, all or nothing.
-constexpr std::size_t LOAD_BUDGET = std::size_t{384} << 20;
+constexpr std::size_t LOAD_BUDGET = std::size_t{512} << 20;
+std::size_t load_budget = LOAD_BUDGET;
 // What a record waiting in bulk mode costs beyond its text.
 constexpr std::size_t PENDING_OVERHEAD = 96;
 constexpr int PROGRESS_RECORDS = 4096;
@@ -52,18 +55,61 @@ int pointed_element(std::string_view val) {
   return xref_to_index(val.substr(1, val.size() - 2));
 }
 
-// Takes out the level-1 link lines of node that lead to dropped records.
-void drop_dead_links(NODE node) {
+// The new key of element index ("@I12@"), given on first use.
+std::string translate_element(int index) {
+  ELMNT& e = import_elements()[index];
+  static constexpr char letters[] = {'I', 'F', 'S', 'E', 'X'};
+  if (e.type < KIND_INDI || e.type > KIND_OTHR) FATAL();
+  if (!e.newnum) {
+    std::string key;
+    switch (e.type) {
+      case KIND_INDI: key = getixref(); break;
+      case KIND_FAM: key = getfxref(); break;
+      case KIND_SOUR: key = getsxref(); break;
+      case KIND_EVEN: key = getexref(); break;
+      default: key = getxxref(); break;
+    }
+    // "@I12@": the number follows the letter.
+    std::from_chars(key.data() + 2, key.data() + key.size() - 1, e.newnum);
+    ASSERT(e.newnum > 0);
+  }
+  char buf[16];
+  buf[0] = '@';
+  buf[1] = letters[e.type];
+  char* end = std::to_chars(buf + 2, buf + sizeof buf - 1, e.newnum).ptr;
+  *end++ = '@';
+  return std::string(buf, end);
+}
+
+// Rewrites the pointer value of a line, if it has one the validation pass
+// registered (a pointer-like value of a NAME or SEX line, of a level-0
+// line, keeps its value); the element it names, or -1.
+int rewrite_pointer(NODE line) {
+  int e = pointed_element(line->n_val);
+  if (e >= 0) line->n_val = translate_element(e);
+  return e;
+}
+
+// Gives node its new key and rewrites every pointer in it, taking out the
+// level-1 link lines that lead to dropped records.
+void rewrite_record(NODE node, const std::string& key) {
   const ElementTable& elements = import_elements();
+  if (key != node->n_xref) node->n_xref = key;
+  rewrite_pointer(node);
   NODE prev = nullptr;
   for (NODE line = node->n_child; line;) {
     NODE next = line->n_sibling;
-    int e = link_tag(line->n_tag) ? pointed_element(line->n_val) : -1;
-    if (e >= 0 && dropped(elements[e])) {
+    int e = pointed_element(line->n_val);
+    if (e >= 0 && link_tag(line->n_tag) && dropped(elements[e])) {
       (prev ? prev->n_sibling : node->n_child) = next;
       line->n_sibling = nullptr;
       free_nodes(line);
     } else {
+      if (e >= 0) line->n_val = translate_element(e);
+      walk_nodes(line->n_child, 2, true, true, [](NODE n, int) {
+        rewrite_pointer(n);
+        return true;
+      });
       prev = line;
     }
     line = next;
@@ -94,24 +140,14 @@ void commit_loaded(IndexBatch& batch) {
 // Stores one record read from the file with its new key and its pointers
 // rewritten; counter is its kind's row.
 void restore_record(NODE node, int type, RowCounter& counter, std::size_t* pending) {
-  std::string label = rmvat(node->n_xref);
-  if (label.empty()) FATAL();
-  std::string key = translate_key(label);
+  int self = node->n_xref.size() > 2 ? pointed_element(node->n_xref) : -1;
+  if (self < 0) FATAL();
+  std::string key = translate_element(self);
   counter.bump();
-  if (key != node->n_xref) node->n_xref = key;
-  drop_dead_links(node);
-  const ElementTable& elements = import_elements();
-  traverse_nodes(node, [&](NODE n) {
-    int e = pointed_element(n->n_val);
-    // A label the validation pass did not register (a pointer-like value
-    // of a NAME or SEX line, of a level-0 line) keeps its value.
-    if (e >= 0) n->n_val = translate_key(elements.label(e));
-    return true;
-  });
+  rewrite_record(node, key);
   std::string bare = rmvat(key);
   if (type == KIND_INDI) {
-    add_linked_indi(node);
-    *pending += PENDING_OVERHEAD + tree_strlen(0, node);
+    *pending += PENDING_OVERHEAD + store_linked_indi(node);
     return;
   }
   std::string text = node_to_string(node);
@@ -121,8 +157,8 @@ void restore_record(NODE node, int type, RowCounter& counter, std::size_t* pendi
   if (refn && !refn->n_val.empty()) file_refn(refn->n_val, bare);
 }
 
-// The loading pass over fp, already validated; the counts of records
-// stored by kind.
+// The loading pass over fp, already validated, counting the records
+// stored by kind in counts.
 void load_records(std::FILE* fp, KindCounters& counts) {
   long long size = -1;
   struct stat st;
@@ -149,7 +185,11 @@ void load_records(std::FILE* fp, KindCounters& counts) {
     free_nodes(node);
     if (++records % PROGRESS_RECORDS == 0)
       report_progress("Loading", records, file_fraction(fp, size));
-    if (pending + batch.bytes() > LOAD_BUDGET) {
+    // The index records stay in memory to the end; the records waiting
+    // may use what they leave of the budget, and never less than a
+    // quarter of it.
+    std::size_t room = batch.bytes() < load_budget ? load_budget - batch.bytes() : 0;
+    if (pending > std::max(room, load_budget / 4)) {
       commit_loaded(batch);
       pending = 0;
     }
@@ -169,29 +209,10 @@ void load_records(std::FILE* fp, KindCounters& counts) {
 std::string translate_key(std::string_view label) {
   int index = xref_to_index(label);
   if (index < 0) FATAL();
-  ELMNT& e = import_elements()[index];
-  static constexpr char letters[] = {'I', 'F', 'S', 'E', 'X'};
-  if (e.type < KIND_INDI || e.type > KIND_OTHR) FATAL();
-  if (!e.newnum) {
-    std::string key;
-    switch (e.type) {
-      case KIND_INDI: key = getixref(); break;
-      case KIND_FAM: key = getfxref(); break;
-      case KIND_SOUR: key = getsxref(); break;
-      case KIND_EVEN: key = getexref(); break;
-      default: key = getxxref(); break;
-    }
-    // "@I12@": the number follows the letter.
-    std::from_chars(key.data() + 2, key.data() + key.size() - 1, e.newnum);
-    ASSERT(e.newnum > 0);
-  }
-  char buf[16];
-  buf[0] = '@';
-  buf[1] = letters[e.type];
-  char* end = std::to_chars(buf + 2, buf + sizeof buf - 1, e.newnum).ptr;
-  *end++ = '@';
-  return std::string(buf, end);
+  return translate_element(index);
 }
+
+void set_import_budget(std::size_t bytes) { load_budget = bytes; }
 
 bool import_gedcom(std::FILE* fp, const std::string& fname) {
   stdout_printf(gdcker, fname.c_str());

@@ -6,6 +6,7 @@
 // refused.
 #pragma once
 
+#include <cstddef>
 #include <cstdio>
 #include <string>
 #include <string_view>
@@ -29,3 +30,10 @@ std::string translate_key(std::string_view label);
 // first reference are filed, its lines put in canonical order and its text
 // stored. A person without a NAME line, or a failing store, is fatal.
 bool add_linked_indi(NODE indi);
+// The same, giving the length of the text stored.
+std::size_t store_linked_indi(NODE indi);
+
+// The memory the loading pass may hold before it commits what it has
+// loaded so far (the default suits files of a million persons); for tests
+// of large imports on small files.
+void set_import_budget(std::size_t bytes);

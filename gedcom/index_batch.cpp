@@ -1,5 +1,7 @@
 #include "gedcom/index_batch.h"
 
+#include <algorithm>
+#include <cstring>
 #include <functional>
 
 #include "gedlib/name.h"
@@ -15,47 +17,39 @@ IndexBatch* active = nullptr;
 constexpr std::size_t ENTRYOVERHEAD = 80;
 constexpr std::size_t RECORDOVERHEAD = 256;
 
+std::uint64_t key_word(const RKEY& k) {
+  std::uint64_t w;
+  std::memcpy(&w, k.r_rkey, sizeof w);
+  return w;
+}
+
+std::uint64_t entry_hash(const RKEY& ikey, const RKEY& key, std::string_view text) {
+  return hash_word(key_word(ikey) ^ hash_word(key_word(key))) ^ std::hash<std::string_view>{}(text);
+}
+
 }  // namespace
 
-std::uint64_t IndexBatch::entry_hash(const RKEY& ikey, const RKEY& key, std::string_view text) {
-  scratch_.assign(ikey.r_rkey, sizeof ikey.r_rkey);
-  scratch_.append(key.r_rkey, sizeof key.r_rkey);
-  scratch_.append(text);
-  std::uint64_t h = std::hash<std::string_view>{}(scratch_);
-  return h ? h : 1;
-}
-
-bool IndexBatch::note_hash(std::uint64_t h) {
-  if ((nhashes_ + 1) * 2 > hashes_.size()) {
-    std::vector<std::uint64_t> old = std::move(hashes_);
-    hashes_.assign(old.empty() ? 4096 : old.size() * 2, 0);
-    nhashes_ = 0;
-    for (std::uint64_t v : old)
-      if (v) note_hash(v);
-  }
-  const std::size_t mask = hashes_.size() - 1;
-  for (std::size_t s = h & mask;; s = (s + 1) & mask) {
-    if (hashes_[s] == h) return false;
-    if (hashes_[s] == 0) {
-      hashes_[s] = h;
-      ++nhashes_;
-      return true;
-    }
-  }
-}
-
 void IndexBatch::file(const RKEY& ikey, std::string_view key, std::string_view text) {
-  auto& slot = records_[ikey];
-  if (!slot) {
-    slot = std::make_unique<NameRecord>();
-    slot->load(ikey);
-    for (int i = 0; i < slot->count(); ++i) note_hash(entry_hash(ikey, slot->key(i), slot->text(i)));
-    bytes_ += RECORDOVERHEAD + slot->count() * (ENTRYOVERHEAD + 16);
+  const std::uint64_t ih = hash_word(key_word(ikey));
+  int r = record_index_.find(ih, [&](int i) { return same_rkey(record_keys_[i], ikey); });
+  if (r < 0) {
+    r = static_cast<int>(records_.size());
+    records_.push_back(std::make_unique<NameRecord>());
+    record_keys_.push_back(ikey);
+    record_index_.add(ih, r);
+    NameRecord& rec = *records_.back();
+    rec.load(ikey);
+    for (int i = 0; i < rec.count(); ++i) entry_hashes_.add(entry_hash(ikey, rec.key(i), rec.text(i)), 0);
+    bytes_ += RECORDOVERHEAD + rec.count() * (ENTRYOVERHEAD + 16);
   }
-  NameRecord& rec = *slot;
+  NameRecord& rec = *records_[static_cast<std::size_t>(r)];
   const RKEY entry = str2rkey(key);
-  // A hash met before is almost always the same entry; the record tells.
-  if (!note_hash(entry_hash(ikey, entry, text)) && rec.find(entry, text) >= 0) return;
+  const std::uint64_t eh = entry_hash(ikey, entry, text);
+  if (entry_hashes_.find(eh, [](int) { return true; }) >= 0) {
+    if (rec.find(entry, text) >= 0) return;
+  } else {
+    entry_hashes_.add(eh, 0);
+  }
   rec.append(entry, text);
   bytes_ += ENTRYOVERHEAD + text.size();
 }
@@ -69,7 +63,12 @@ void IndexBatch::add_refn(std::string_view refn, std::string_view key) {
 }
 
 void IndexBatch::store() const {
-  for (const auto& [ikey, rec] : records_) rec->store();
+  // In key order, as the record store takes them best.
+  std::vector<std::size_t> order(records_.size());
+  for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
+  std::sort(order.begin(), order.end(),
+            [&](std::size_t a, std::size_t b) { return record_keys_[a] < record_keys_[b]; });
+  for (std::size_t i : order) records_[i]->store();
 }
 
 IndexBatch* active_index_batch() { return active; }

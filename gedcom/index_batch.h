@@ -9,13 +9,13 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <map>
 #include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "btree/layout.h"
+#include "gedcom/flat_index.h"
 #include "gedlib/name_record.h"
 
 class IndexBatch {
@@ -36,18 +36,14 @@ class IndexBatch {
 
  private:
   void file(const RKEY& ikey, std::string_view key, std::string_view text);
-  // The hash of an entry of an index record.
-  std::uint64_t entry_hash(const RKEY& ikey, const RKEY& key, std::string_view text);
-  // Notes an entry's hash; false when the hash was noted before (the
-  // entry may be there: the caller looks).
-  bool note_hash(std::uint64_t h);
 
-  std::map<RKEY, std::unique_ptr<NameRecord>> records_;
-  // The hashes of every entry of the records touched: an open-addressing
-  // set, at most half full (0 marks an empty slot).
-  std::vector<std::uint64_t> hashes_;
-  std::size_t nhashes_ = 0;
-  std::string scratch_;
+  // The index records touched, in the order first touched, and their keys.
+  std::vector<std::unique_ptr<NameRecord>> records_;
+  std::vector<RKEY> record_keys_;
+  FlatIndex record_index_;
+  // The hashes of every entry of those records: a hash met again is
+  // almost always the same entry, which the record is then searched for.
+  FlatIndex entry_hashes_;
   std::size_t bytes_ = 0;
 };
 

@@ -6,6 +6,11 @@
 #include "support/fatal.h"
 
 bool add_linked_indi(NODE indi) {
+  store_linked_indi(indi);
+  return true;
+}
+
+std::size_t store_linked_indi(NODE indi) {
   NODE name, refn, sex, body, famc, fams;
   split_indi(indi, &name, &refn, &sex, &body, &famc, &fams);
   if (!name) FATAL();
@@ -13,6 +18,7 @@ bool add_linked_indi(NODE indi) {
   for (NODE n = name; n; n = n->n_sibling) file_name(n->n_val, key);
   if (refn && !refn->n_val.empty()) file_refn(refn->n_val, key);
   join_indi(indi, name, refn, sex, body, famc, fams);
-  if (!store_record(key, node_to_string(indi))) FATAL();
-  return true;
+  std::string text = node_to_string(indi);
+  if (!store_record(key, text)) FATAL();
+  return text.size();
 }

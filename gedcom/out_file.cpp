@@ -20,6 +20,7 @@ bool ReplacingFile::open(const std::string& path) {
   if (::stat(path.c_str(), &st) == 0) {
     if (!S_ISREG(st.st_mode)) {
       fp_ = std::fopen(path.c_str(), "w");
+      if (fp_) buffer();
       return fp_ != nullptr;
     }
     // A file the user may not write is not replaced either.
@@ -39,6 +40,7 @@ bool ReplacingFile::open(const std::string& path) {
     // A directory where no new file can be made: the file is written in
     // place, as it would be without the replacement.
     fp_ = std::fopen(path.c_str(), "w");
+    if (fp_) buffer();
     return fp_ != nullptr;
   }
   if (::fchmod(fd, mode) != 0 || !(fp_ = ::fdopen(fd, "w"))) {
@@ -49,13 +51,21 @@ bool ReplacingFile::open(const std::string& path) {
     return false;
   }
   temp_ = temp;
+  buffer();
   return true;
+}
+
+// A large buffer: an export writes hundreds of megabytes in small pieces.
+void ReplacingFile::buffer() {
+  buf_.resize(1 << 20);
+  std::setvbuf(fp_, buf_.data(), _IOFBF, buf_.size());
 }
 
 bool ReplacingFile::commit() {
   if (!fp_) return false;
+  // Not synced to disk: a file replaced by a rename keeps the old content
+  // or has the new, and an export is a copy that can be made again.
   bool ok = std::fflush(fp_) == 0 && !std::ferror(fp_);
-  if (ok && !temp_.empty()) ok = ::fsync(fileno(fp_)) == 0;
   ok = std::fclose(fp_) == 0 && ok;
   fp_ = nullptr;
   if (!temp_.empty()) {

@@ -1,13 +1,13 @@
 // An output file that replaces an existing file only when it is complete:
-// the text is written to a new file beside it, flushed to disk and renamed
-// over the old one, so that a failed or interrupted write leaves the old
-// file as it was. A name that is not a plain file (a device such as
+// the text is written to a new file beside it and renamed over the old one,
+// so that a failed or interrupted write leaves the old file as it was. A name that is not a plain file (a device such as
 // /dev/stdout, a pipe) is written directly. A symbolic link is followed,
 // so the file it names is replaced and the link stays.
 #pragma once
 
 #include <cstdio>
 #include <string>
+#include <vector>
 
 class ReplacingFile {
  public:
@@ -19,14 +19,17 @@ class ReplacingFile {
   // Opens the output for path; false (errno set) when it cannot be made.
   bool open(const std::string& path);
   std::FILE* fp() const { return fp_; }
-  // Finishes: flushes, syncs and renames into place. False when any write
+  // Finishes: flushes and renames into place. False when any write
   // failed or the file could not be put in place (the old file is kept).
   bool commit();
   // Removes the new file; the old one stays.
   void abandon();
 
  private:
+  void buffer();
+
   std::FILE* fp_ = nullptr;
+  std::vector<char> buf_;
   std::string target_;
   std::string temp_;  // "" when writing directly
 };

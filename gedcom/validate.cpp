@@ -2,6 +2,7 @@
 // checks of references once the whole file has been read.
 #include "gedcom/validate.h"
 
+#include <sys/mman.h>
 #include <sys/stat.h>
 
 #include <cstdarg>
@@ -90,11 +91,9 @@ int add_defn(int kind, std::string_view label, int line) {
     handle_err(texts.nokey, line);
     return -1;
   }
-  int index = v.elements.find(label);
-  if (index < 0) {
-    index = v.elements.add(label, kind, 0);
-    start_links(v.elements[index]);
-  }
+  bool added;
+  int index = v.elements.find_or_add(label, kind, 0, &added);
+  if (added) start_links(v.elements[index]);
   ELMNT& e = v.elements[index];
   if (e.type == KIND_REFD) {
     e.type = static_cast<std::int8_t>(kind);
@@ -120,7 +119,7 @@ void handle_value(std::string_view val, int line) {
   Validation& v = state();
   if (v.rec_type == KIND_HEAD || !pointer_value(val)) return;
   std::string_view label = val.substr(1, val.size() - 2);
-  if (v.elements.find(label) < 0) v.elements.add(label, KIND_REFD, line);
+  v.elements.find_or_add(label, KIND_REFD, line);
 }
 
 // A FATH or MOTH line in a person, a HUSB or WIFE line in a family: one
@@ -235,38 +234,47 @@ void check_references() {
   }
 }
 
-// The reader takes a line only up to a NUL character in it. The numbers of
-// the lines (counted as the reader counts them) that hold one, ascending;
-// the file is back at its start after.
-std::vector<int> lines_with_nul(std::FILE* fp) {
-  std::vector<int> found;
-  if (std::fseek(fp, 0, SEEK_SET) != 0) return found;
-  std::vector<char> buf(1 << 20);
-  bool any = false;
-  for (std::size_t n; !any && (n = std::fread(buf.data(), 1, buf.size(), fp)) > 0;)
-    any = std::memchr(buf.data(), '\0', n) != nullptr;
-  if (any && std::fseek(fp, 0, SEEK_SET) == 0) {
-    // CR, LF, CR LF and LF CR each end one line.
-    int line = 1;
-    char pending = 0;  // the line end just passed, which may pair with the next byte
-    for (std::size_t n; (n = std::fread(buf.data(), 1, buf.size(), fp)) > 0;) {
-      for (std::size_t i = 0; i < n; ++i) {
-        char c = buf[i];
-        bool end = c == '\n' || c == '\r';
-        if (pending && end && c != pending) {
-          pending = 0;
-          continue;
-        }
-        pending = 0;
-        if (end) {
-          ++line;
-          pending = c;
-        } else if (c == '\0' && (found.empty() || found.back() != line)) {
-          found.push_back(line);
-        }
-      }
+// The numbers of the lines (counted as the reader counts them: CR, LF,
+// CR LF and LF CR each end one) of text that hold a NUL character,
+// ascending.
+void nul_lines_of(std::string_view text, std::vector<int>* found) {
+  int line = 1;
+  char pending = 0;  // the line end just passed, which may pair with the next byte
+  for (char c : text) {
+    bool end = c == '\n' || c == '\r';
+    if (pending && end && c != pending) {
+      pending = 0;
+      continue;
+    }
+    pending = 0;
+    if (end) {
+      ++line;
+      pending = c;
+    } else if (c == '\0' && (found->empty() || found->back() != line)) {
+      found->push_back(line);
     }
   }
+}
+
+// The reader takes a line only up to a NUL character in it. The lines of
+// fp that hold one; the file is back at its start after.
+std::vector<int> lines_with_nul(std::FILE* fp, long long size) {
+  std::vector<int> found;
+  // The file is looked at in place, without being read into memory.
+  if (size > 0) {
+    void* map = mmap(nullptr, static_cast<std::size_t>(size), PROT_READ, MAP_PRIVATE, fileno(fp), 0);
+    if (map != MAP_FAILED) {
+      std::string_view text(static_cast<const char*>(map), static_cast<std::size_t>(size));
+      if (text.find('\0') != std::string_view::npos) nul_lines_of(text, &found);
+      munmap(map, static_cast<std::size_t>(size));
+      return found;
+    }
+  }
+  if (std::fseek(fp, 0, SEEK_SET) != 0) return found;
+  std::string text;
+  std::vector<char> buf(1 << 20);
+  for (std::size_t n; (n = std::fread(buf.data(), 1, buf.size(), fp)) > 0;) text.append(buf.data(), n);
+  nul_lines_of(text, &found);
   std::clearerr(fp);
   std::fseek(fp, 0, SEEK_SET);
   return found;
@@ -315,7 +323,7 @@ bool validate_gedcom(std::FILE* fp) {
 
   struct stat st;
   long long size = fstat(fileno(fp), &st) == 0 ? static_cast<long long>(st.st_size) : -1;
-  std::vector<int> nul_lines = lines_with_nul(fp);
+  std::vector<int> nul_lines = lines_with_nul(fp, size);
   std::size_t next_nul = 0;
   auto report_nuls = [&](int upto) {
     for (; next_nul < nul_lines.size() && nul_lines[next_nul] <= upto; ++next_nul)

@@ -38,7 +38,35 @@ class WindowPort : public ScriptedPort {
     auto it = rows.find(r);
     return it == rows.end() ? std::string() : it->second;
   }
+  // Rows first to last, each followed by a newline.
+  std::string rows_text(int first, int last) const {
+    std::string s;
+    for (int r = first; r <= last; ++r) s += row(r) + "\n";
+    return s;
+  }
 };
+
+// A consistent file of n persons (n a multiple of 4) under a few
+// surnames: the first half are couples, each couple's family has two
+// children from the second half; every tenth person has a reference.
+inline std::string people_file(int n) {
+  static const char* surnames[] = {"Smith", "Smyth", "Jones", "Brown", "Quill"};
+  std::string t = "0 HEAD\n1 SOUR TEST\n";
+  const int half = n / 2;
+  for (int i = 1; i <= n; ++i) {
+    t += strprintf("0 @P%d@ INDI\n1 NAME Given%d /%s/\n1 SEX %s\n1 BIRT\n2 DATE %d\n", i, i,
+                   surnames[i % 5], i % 2 ? "M" : "F", 1700 + i % 200);
+    if (i % 10 == 0) t += strprintf("1 REFN ref-%d\n", i);
+    if (i <= half)
+      t += strprintf("1 FAMS @F%d@\n", (i + 1) / 2);
+    else
+      t += strprintf("1 FAMC @F%d@\n", (i - half + 1) / 2);
+  }
+  for (int f = 1; f <= n / 4; ++f)
+    t += strprintf("0 @F%d@ FAM\n1 HUSB @P%d@\n1 WIFE @P%d@\n1 CHIL @P%d@\n1 CHIL @P%d@\n", f,
+                   2 * f - 1, 2 * f, half + 2 * f - 1, half + 2 * f);
+  return t + "0 TRLR\n";
+}
 
 // Every record of the database, by key, read from the block files.
 inline std::map<std::string, std::string> all_records(BTREE bt) {
@@ -83,7 +111,13 @@ class GedcomTest : public ::testing::Test {
     BTR = nullptr;
   }
 
-  std::string dbdir() const { return dir / "db"; }
+  std::string dbdir() const { return dir / db_name_; }
+  // Closes the database and opens (creating it) the one named name.
+  void switch_db(const std::string& name) {
+    close_db();
+    db_name_ = name;
+    open_db(true);
+  }
   std::string path(const std::string& name) const { return dir / name; }
 
   // Writes text to a file and imports it; the result of the import.
@@ -102,4 +136,5 @@ class GedcomTest : public ::testing::Test {
 
  private:
   std::string old_cwd_;
+  std::string db_name_ = "db";
 };

@@ -82,12 +82,9 @@ TEST_F(Import, FamiliesAndOtherRecordsHaveTheirFirstReferenceFiled) {
 
 TEST_F(Import, CounterRows) {
   ASSERT_TRUE(import_text(small_file));
-  EXPECT_EQ(port.row(9), "No errors; adding records to database.");
-  EXPECT_EQ(port.row(10), "      3 Persons");
-  EXPECT_EQ(port.row(11), "      1 Families");
-  EXPECT_EQ(port.row(12), "      0 Events");
-  EXPECT_EQ(port.row(13), "      1 Sources");
-  EXPECT_EQ(port.row(14), "      1 Others");
+  EXPECT_EQ(port.rows_text(9, 14),
+            "No errors; adding records to database.\n      3 Persons\n      1 Families\n"
+            "      0 Events\n      1 Sources\n      1 Others\n");
   EXPECT_EQ(port.row(1), "      3 Persons");
   EXPECT_EQ(port.row(6), "      0 Errors");
   EXPECT_EQ(port.out, "Checking GEDCOM file in.ged for errors.\n");

@@ -147,13 +147,9 @@ TEST_F(Validate, EachProblemIsLoggedWithItsLinesAndLabels) {
 TEST_F(Validate, CounterRows) {
   check("0 HEAD\n0 @I1@ INDI\n1 NAME A\n0 @I2@ INDI\n0 @F1@ FAM\n0 @E1@ EVEN\n0 @S1@ SOUR\n"
         "0 @S2@ SOUR\n0 @N1@ NOTE\n0 @N2@ _X\n0 INDI\n1 NAME B\n1 FATH y\n0 TRLR\n");
-  EXPECT_EQ(port.row(1), "      3 Persons");
-  EXPECT_EQ(port.row(2), "      1 Families");
-  EXPECT_EQ(port.row(3), "      1 Events");
-  EXPECT_EQ(port.row(4), "      2 Sources");
-  EXPECT_EQ(port.row(5), "      2 Others");
-  EXPECT_EQ(port.row(6), "      2 Errors (see log file `err.log')");
-  EXPECT_EQ(port.row(7), "      1 Warnings (see log file `err.log')");
+  EXPECT_EQ(port.rows_text(1, 7),
+            "      3 Persons\n      1 Families\n      1 Events\n      2 Sources\n      2 Others\n"
+            "      2 Errors (see log file `err.log')\n      1 Warnings (see log file `err.log')\n");
   EXPECT_EQ(import_errors(), 2);
   EXPECT_EQ(import_warnings(), 1);
 

@@ -1,0 +1,290 @@
+// The kinloom-batch program, run as a script would run it: its usage, its
+// output on stdout and stderr, its exit codes, the database accounting,
+// progress only on a terminal, and kills at any moment.
+#include <gtest/gtest.h>
+#include <fcntl.h>
+#include <poll.h>
+#include <pty.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "gedcom_fixture.h"
+
+namespace {
+
+struct Ran {
+  int code = -1;
+  std::string out, err;
+};
+
+std::string batch_binary() { return std::string(KL_BINARY_DIR) + "/app/kinloom-batch"; }
+
+std::string drain(int fd) {
+  std::string s;
+  char buf[65536];
+  for (ssize_t r; (r = read(fd, buf, sizeof buf)) > 0;) s.append(buf, static_cast<std::size_t>(r));
+  return s;
+}
+
+// Runs kinloom-batch with args in directory cwd; env entries NAME=VALUE
+// are added to the environment.
+Ran run_batch(const std::vector<std::string>& args, const std::string& cwd,
+              const std::vector<std::string>& env = {}) {
+  int out[2], err[2];
+  EXPECT_EQ(pipe(out), 0);
+  EXPECT_EQ(pipe(err), 0);
+  pid_t pid = fork();
+  if (pid == 0) {
+    dup2(out[1], 1);
+    dup2(err[1], 2);
+    close(out[0]);
+    close(err[0]);
+    if (chdir(cwd.c_str()) != 0) _exit(127);
+    for (const std::string& e : env) putenv(const_cast<char*>(e.c_str()));
+    std::vector<char*> argv{const_cast<char*>("kinloom-batch")};
+    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    execv(batch_binary().c_str(), argv.data());
+    _exit(127);
+  }
+  close(out[1]);
+  close(err[1]);
+  Ran r;
+  // stderr is small here; stdout is read first, then stderr.
+  r.out = drain(out[0]);
+  r.err = drain(err[0]);
+  close(out[0]);
+  close(err[0]);
+  int status = 0;
+  waitpid(pid, &status, 0);
+  r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -WTERMSIG(status);
+  return r;
+}
+
+const char* family_file =
+    "0 HEAD\n0 @A@ INDI\n1 NAME Ann /Smith/\n1 FAMS @F@\n0 @B@ INDI\n1 NAME Bob /Smith/\n"
+    "1 FAMS @F@\n0 @F@ FAM\n1 HUSB @B@\n1 WIFE @A@\n0 TRLR\n";
+
+const char* usage_text =
+    "usage: kinloom-batch DATABASE import FILE\n"
+    "       kinloom-batch DATABASE export FILE\n"
+    "       kinloom-batch DATABASE stats\n"
+    "       kinloom-batch --help\n";
+
+class Batch : public ::testing::Test {
+ protected:
+  Ran batch(const std::vector<std::string>& args, const std::vector<std::string>& env = {}) {
+    return run_batch(args, dir.path(), env);
+  }
+  std::string path(const std::string& name) const { return dir / name; }
+  ScratchDir dir;
+};
+
+TEST_F(Batch, WrongUsage) {
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{}, {"db"}, {"db", "import"}, {"db", "stats", "x"},
+        {"db", "export", "a", "b"}, {"db", "load", "f"}, {"--help", "x"}}) {
+    Ran r = batch(args);
+    EXPECT_EQ(r.code, 2);
+    EXPECT_EQ(r.err, usage_text);
+    EXPECT_EQ(r.out, "");
+  }
+  EXPECT_FALSE(std::filesystem::exists(path("db")));
+}
+
+TEST_F(Batch, Help) {
+  Ran r = batch({"--help"});
+  EXPECT_EQ(r.code, 0);
+  EXPECT_NE(r.out.find("kinloom-batch DATABASE import FILE"), std::string::npos);
+  EXPECT_NE(r.out.find("Exit status"), std::string::npos);
+  EXPECT_EQ(r.err, "");
+}
+
+TEST_F(Batch, ImportCreatesTheDatabaseThenStatsAndExport) {
+  write_file(path("in.ged"), family_file);
+  Ran r = batch({"db", "import", "in.ged"});
+  EXPECT_EQ(r.code, 0);
+  EXPECT_EQ(r.err, "Created the Kinloom database `db'.\n");
+  EXPECT_EQ(r.out,
+            "Checking GEDCOM file in.ged for errors.\n"
+            "      2 Persons\n      1 Families\n      0 Events\n      0 Sources\n      0 Others\n"
+            "      0 Errors\n      0 Warnings\n\n"
+            "No errors; adding records to database.\n"
+            "      2 Persons\n      1 Families\n      0 Events\n      0 Sources\n      0 Others\n"
+            "Added (2P, 1F, 0S, 0E, 0X) records from file `in.ged'.\n");
+  EXPECT_FALSE(std::filesystem::exists(path("err.log")));
+
+  r = batch({"db", "stats"});
+  EXPECT_EQ(r.code, 0);
+  EXPECT_EQ(r.out, "Database `db' contains (2P, 1F, 0S, 0E, 0X) records.\n");
+  EXPECT_EQ(r.err, "");
+
+  r = batch({"db", "export", "out.ged"});
+  EXPECT_EQ(r.code, 0);
+  EXPECT_EQ(r.err, "");
+  EXPECT_EQ(r.out,
+            "Saving database in `db' in file `out.ged'.\n\n"
+            "      2 Persons\n      1 Families\n      0 Events\n      0 Sources\n      0 Others\n"
+            "Database `db' has been saved in `out.ged'.\n");
+  std::string out = read_file(path("out.ged"));
+  EXPECT_EQ(out.substr(out.find("0 @")),
+            "0 @F1@ FAM\n1 HUSB @I2@\n1 WIFE @I1@\n0 @I1@ INDI\n1 NAME Ann /Smith/\n1 FAMS @F1@\n"
+            "0 @I2@ INDI\n1 NAME Bob /Smith/\n1 FAMS @F1@\n0 TRLR\n");
+}
+
+TEST_F(Batch, ARefusedFileLeavesTheDatabaseAsItWas) {
+  write_file(path("in.ged"), family_file);
+  ASSERT_EQ(batch({"db", "import", "in.ged"}).code, 0);
+  write_file(path("bad.ged"), "0 @X@ INDI\n1 NAME A\n1 FAMS @nowhere@\n0 TRLR\n");
+  Ran r = batch({"db", "import", "bad.ged"});
+  EXPECT_EQ(r.code, 1);
+  EXPECT_NE(r.out.find("      1 Errors (see log file `err.log')\n"), std::string::npos);
+  EXPECT_NE(r.out.find("\n\nBecause of errors the GEDCOM file was not loaded.\n"), std::string::npos);
+  EXPECT_EQ(r.err, "");
+  EXPECT_EQ(read_file(path("err.log")), "Error: Family nowhere is referred to but not defined.\n");
+  EXPECT_EQ(batch({"db", "stats"}).out, "Database `db' contains (2P, 1F, 0S, 0E, 0X) records.\n");
+}
+
+TEST_F(Batch, FailuresGoToStandardError) {
+  Ran r = batch({"nodb", "stats"});
+  EXPECT_EQ(r.code, 1);
+  EXPECT_EQ(r.err, "Database error -- requested database does not exist.\n");
+  EXPECT_EQ(r.out, "");
+  EXPECT_FALSE(std::filesystem::exists(path("nodb")));
+  r = batch({"nodb", "export", "x.ged"});
+  EXPECT_EQ(r.code, 1);
+  EXPECT_FALSE(std::filesystem::exists(path("x.ged")));
+
+  // A file that cannot be read makes no database.
+  r = batch({"db", "import", "missing.ged"});
+  EXPECT_EQ(r.code, 1);
+  EXPECT_EQ(r.err, "Could not open file missing.ged.\n");
+  r = batch({"db", "import", "."});
+  EXPECT_EQ(r.code, 1);
+  EXPECT_EQ(r.err, ". is not a plain file; it cannot be loaded.\n");
+  EXPECT_FALSE(std::filesystem::exists(path("db")));
+  write_file(path("in.ged"), family_file);
+  ASSERT_EQ(batch({"db", "import", "in.ged"}).code, 0);
+  r = batch({"db", "export", "no/dir/x.ged"});
+  EXPECT_EQ(r.code, 1);
+  EXPECT_EQ(r.err, "Could not open file no/dir/x.ged.\nThe database was not saved.\n");
+
+  // A directory that holds other things is not made a database.
+  std::filesystem::create_directory(path("home"));
+  write_file(path("home/notes.txt"), "mine\n");
+  r = batch({"home", "import", "in.ged"});
+  EXPECT_EQ(r.code, 1);
+  EXPECT_EQ(r.err, "Database error -- could not open, read or write the key file.\n");
+  EXPECT_FALSE(std::filesystem::exists(path("home/key")));
+}
+
+TEST_F(Batch, SameAccountingAsTheProgram) {
+  write_file(path("in.ged"), family_file);
+  ASSERT_EQ(batch({"db", "import", "in.ged"}).code, 0);
+  // Someone reading: stats and export may read too, import may not write.
+  BTREE reader = openbtree(path("db"), false, false);
+  ASSERT_NE(reader, nullptr);
+  EXPECT_EQ(batch({"db", "stats"}).code, 0);
+  EXPECT_EQ(batch({"db", "export", "out.ged"}).code, 0);
+  Ran r = batch({"db", "import", "in.ged"});
+  EXPECT_EQ(r.code, 1);
+  EXPECT_EQ(r.err, "The database is already opened for read access by 1 users.\n  Try again later.\n");
+  EXPECT_EQ(bostat(reader), 1);
+  closebtree(reader);
+  // Someone writing: nothing else.
+  BTREE writer = openbtree(path("db"), false, true);
+  ASSERT_NE(writer, nullptr);
+  r = batch({"db", "stats"});
+  EXPECT_EQ(r.code, 1);
+  EXPECT_EQ(r.err, "The database is already open for writing.\n");
+  closebtree(writer);
+  EXPECT_EQ(batch({"db", "stats"}).out, "Database `db' contains (2P, 1F, 0S, 0E, 0X) records.\n");
+}
+
+TEST_F(Batch, TheDatabaseIsFoundThroughKldatabases) {
+  std::filesystem::create_directory(path("dbs"));
+  write_file(path("in.ged"), family_file);
+  ASSERT_EQ(run_batch({"dbs/fam", "import", path("in.ged")}, dir.path()).code, 0);
+  Ran r = batch({"fam", "stats"}, {"KLDATABASES=" + path("none") + ":" + path("dbs")});
+  EXPECT_EQ(r.code, 0);
+  EXPECT_EQ(r.out, "Database `fam' contains (2P, 1F, 0S, 0E, 0X) records.\n");
+}
+
+// Runs the batch on a pseudo-terminal; all it wrote there.
+std::string run_on_terminal(const std::vector<std::string>& args, const std::string& cwd) {
+  int master = -1;
+  pid_t pid = forkpty(&master, nullptr, nullptr, nullptr);
+  if (pid == 0) {
+    if (chdir(cwd.c_str()) != 0) _exit(127);
+    int devnull = open("/dev/null", O_WRONLY);
+    dup2(devnull, 1);  // only stderr stays on the terminal
+    std::vector<char*> argv{const_cast<char*>("kinloom-batch")};
+    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    execv(batch_binary().c_str(), argv.data());
+    _exit(127);
+  }
+  std::string seen;
+  char buf[4096];
+  for (;;) {
+    ssize_t r = read(master, buf, sizeof buf);
+    if (r <= 0) break;  // EIO once the child has gone
+    seen.append(buf, static_cast<std::size_t>(r));
+  }
+  close(master);
+  waitpid(pid, nullptr, 0);
+  return seen;
+}
+
+TEST_F(Batch, ProgressOnlyOnATerminal) {
+  write_file(path("big.ged"), people_file(40000));
+  std::string seen = run_on_terminal({"db", "import", "big.ged"}, dir.path());
+  EXPECT_NE(seen.find("Checking: "), std::string::npos) << seen;
+  EXPECT_NE(seen.find("Loading: "), std::string::npos) << seen;
+  EXPECT_NE(seen.find("%\033[K"), std::string::npos);
+  EXPECT_NE(seen.find(" records, "), std::string::npos);
+  // Not on a pipe: stderr holds only the line of the new database.
+  Ran r = batch({"db2", "import", "big.ged"});
+  EXPECT_EQ(r.code, 0);
+  EXPECT_EQ(r.err, "Created the Kinloom database `db2'.\n");
+}
+
+TEST_F(Batch, KilledAtAnyMomentTheDatabaseOpensSound) {
+  const int persons = 20000;
+  write_file(path("big.ged"), people_file(persons));
+  for (int ms : {0, 5, 20, 60, 150, 400}) {
+    SCOPED_TRACE(ms);
+    std::string db = path("db" + std::to_string(ms));
+    pid_t pid = fork();
+    if (pid == 0) {
+      int devnull = open("/dev/null", O_WRONLY);
+      dup2(devnull, 1);
+      dup2(devnull, 2);
+      if (chdir(dir.path().c_str()) != 0) _exit(127);
+      execl(batch_binary().c_str(), "kinloom-batch", db.c_str(), "import", "big.ged", nullptr);
+      _exit(127);
+    }
+    usleep(static_cast<useconds_t>(ms) * 1000);
+    kill(pid, SIGKILL);
+    int status;
+    waitpid(pid, &status, 0);
+    if (!std::filesystem::exists(db + "/key")) continue;  // killed before it made the database
+    ASSERT_EQ(resetbtree(db), ResetResult::ok);
+    BTREE bt = openbtree(db, false, true);
+    ASSERT_NE(bt, nullptr);
+    std::string why;
+    EXPECT_TRUE(checkbtree(bt, &why)) << why;
+    std::size_t n = 0;
+    for (const auto& [key, text] : all_records(bt)) n += key[0] == 'I';
+    EXPECT_TRUE(n == 0 || n == persons) << n;
+    closebtree(bt);
+  }
+}
+
+}  // namespace
