@@ -138,15 +138,19 @@ NODE indi_to_moth(NODE indi) { return fam_to_wife(indi_to_famc(indi)); }
 NODE indi_to_prev_sib(NODE indi) { return indi ? sibling_of(indi, -1) : nullptr; }
 NODE indi_to_next_sib(NODE indi) { return indi ? sibling_of(indi, +1) : nullptr; }
 
-std::string_view spouse_tag(NODE fam, NODE indi) {
-  switch (val_to_sex(first_line(indi, "SEX"))) {
+std::string_view spouse_tag(NODE fam, int sex, std::string_view xref) {
+  switch (sex) {
     case 1: return "WIFE";
     case 2: return "HUSB";
     default: {
       NODE husb = first_line(fam, "HUSB");
-      return husb && husb->n_val == indi->n_xref ? "WIFE" : "HUSB";
+      return husb && husb->n_val == xref ? "WIFE" : "HUSB";
     }
   }
+}
+
+std::string_view spouse_tag(NODE fam, NODE indi) {
+  return spouse_tag(fam, val_to_sex(first_line(indi, "SEX")), indi->n_xref);
 }
 
 NODE fam_to_spouse_line(NODE fam, NODE indi) {

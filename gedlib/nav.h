@@ -43,6 +43,10 @@ NODE indi_to_next_sib(NODE indi);
 // first HUSB line is this person, else HUSB (so nobody is their own
 // spouse).
 std::string_view spouse_tag(NODE fam, NODE indi);
+// The same from the person's sex code and cross-reference, for callers
+// that look other records up (and may lose the person's tree from the
+// cache) between families.
+std::string_view spouse_tag(NODE fam, int sex, std::string_view xref);
 // The spouse line of a person in a family: the first line with the
 // person's spouse tag. Null when the family has no such line or either
 // argument is null.

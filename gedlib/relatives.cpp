@@ -68,9 +68,12 @@ IndiseqPtr fams_relatives(INDISEQ seq, std::string_view tag) {
   for (int i = 0; i < seq->is_size(); ++i) {
     const sortel& el = (*seq)[i];
     NODE indi = key_to_indi(el.s_key);
+    // Adding relatives looks persons up and may drop indi's tree.
+    const int sex = val_to_sex(find_tag(indi->n_child, "SEX"));
+    const std::string xref = indi->n_xref;
     for (const std::string& fkey : link_keys(indi, "FAMS")) {
       NODE fam = key_to_fam(fkey);
-      const std::string_view want = tag.empty() ? spouse_tag(fam, indi) : tag;
+      const std::string_view want = tag.empty() ? spouse_tag(fam, sex, xref) : tag;
       Keys keys = tag.empty() ? Keys{first_link_key(fam, want)} : link_keys(fam, want);
       for (std::string& key : keys)
         if (!key.empty() && seen.first(key)) add(result.get(), std::move(key), el.s_val);
@@ -93,10 +96,13 @@ IndiseqPtr fam_to_mothers(NODE fam) { return fam_members(fam, "WIFE"); }
 
 IndiseqPtr indi_to_spouses(NODE indi) {
   if (!indi) return nullptr;
+  // Adding spouses looks persons up and may drop indi's tree.
+  const int sex = val_to_sex(find_tag(indi->n_child, "SEX"));
+  const std::string xref = indi->n_xref;
   IndiseqPtr seq = create_indiseq();
   for (const std::string& fkey : link_keys(indi, "FAMS")) {
     NODE fam = key_to_fam(fkey);
-    std::string spouse = first_link_key(fam, spouse_tag(fam, indi));
+    std::string spouse = first_link_key(fam, spouse_tag(fam, sex, xref));
     if (!spouse.empty()) add(seq.get(), std::move(spouse), key_number(fkey));
   }
   return or_null(std::move(seq));
@@ -104,10 +110,12 @@ IndiseqPtr indi_to_spouses(NODE indi) {
 
 IndiseqPtr indi_to_families(NODE indi, bool fams) {
   if (!indi) return nullptr;
+  const int sex = val_to_sex(find_tag(indi->n_child, "SEX"));
+  const std::string xref = indi->n_xref;
   IndiseqPtr seq = create_indiseq();
   for (std::string& fkey : link_keys(indi, fams ? "FAMS" : "FAMC")) {
     NODE fam = key_to_fam(fkey);
-    const int other = key_number(first_link_key(fam, fams ? spouse_tag(fam, indi) : "HUSB"));
+    const int other = key_number(first_link_key(fam, fams ? spouse_tag(fam, sex, xref) : "HUSB"));
     append_indiseq(seq.get(), std::move(fkey), "", other, true);
   }
   return or_null(std::move(seq));
