@@ -20,6 +20,18 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
+// Every wait's bound is multiplied by KL_WAIT_SCALE (a whole number, 1 by
+// default), for machines where the program runs slowly: a sanitizer build,
+// or many tests at once on few cores.
+int scaled(int ms) {
+  static const int scale = [] {
+    const char* s = std::getenv("KL_WAIT_SCALE");
+    int v = s ? std::atoi(s) : 1;
+    return v > 1 ? v : 1;
+  }();
+  return ms * scale;
+}
+
 int ms_left(Clock::time_point deadline) {
   auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
   return left.count() > 0 ? static_cast<int>(left.count()) : 0;
@@ -164,7 +176,7 @@ void Terminal::reap(bool block) {
 
 template <class Pred>
 bool Terminal::wait_until(Pred pred, int timeout_ms) {
-  auto deadline = Clock::now() + std::chrono::milliseconds(timeout_ms);
+  auto deadline = Clock::now() + std::chrono::milliseconds(scaled(timeout_ms));
   for (;;) {
     if (pred()) return true;
     if (eof_ || ms_left(deadline) == 0) return pred();
@@ -185,7 +197,8 @@ bool Terminal::wait_gone(std::string_view text, int timeout_ms) {
 }
 
 bool Terminal::wait_quiet(int quiet_ms, int timeout_ms) {
-  auto deadline = Clock::now() + std::chrono::milliseconds(timeout_ms);
+  quiet_ms = scaled(quiet_ms);
+  auto deadline = Clock::now() + std::chrono::milliseconds(scaled(timeout_ms));
   while (ms_left(deadline) > 0) {
     if (eof_) return true;
     if (!pump(std::min(quiet_ms, ms_left(deadline)))) return true;
@@ -194,7 +207,7 @@ bool Terminal::wait_quiet(int quiet_ms, int timeout_ms) {
 }
 
 int Terminal::wait_exit(int timeout_ms) {
-  auto deadline = Clock::now() + std::chrono::milliseconds(timeout_ms);
+  auto deadline = Clock::now() + std::chrono::milliseconds(scaled(timeout_ms));
   for (;;) {
     reap(false);
     if (reaped_) break;

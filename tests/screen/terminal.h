@@ -22,6 +22,8 @@
 // - Every wait polls the terminal's output with a time bound (default 5 s)
 //   and returns as soon as its condition holds; none sleeps a fixed time.
 //   A wait that times out returns false (or -1): report screen() with it.
+//   KL_WAIT_SCALE=N in the test's environment multiplies every bound (and
+//   wait_quiet's quiet time) by N, for slow builds and busy machines.
 // - The program's output may arrive in pieces: when text first appears the
 //   rest of that screen may still be coming. Wait for the last thing drawn,
 //   or call wait_quiet() before reading other parts of the screen.
