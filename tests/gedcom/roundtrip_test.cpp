@@ -21,7 +21,7 @@ struct Expected {
 };
 
 const Expected files[] = {
-    {"ANSEL.GED", "(35P, 1F, 0S, 0E, 1X)", nullptr},
+    {"ansel.ged", "(35P, 1F, 0S, 0E, 1X)", nullptr},
     {"Harry_Potter.ged", "(23P, 7F, 0S, 0E, 1X)", nullptr},
     {"RelationshipTest.ged", "(43P, 18F, 0S, 0E, 1X)", nullptr},
     {"Sopranos.ged", nullptr,

@@ -421,7 +421,7 @@ TEST(RealFiles, ReadWhateverTheirLineEnds) {
   ScratchDir scratch;
   for (const char* f : {"TGC551.ged", "TGC551LF.ged", "Harry_Potter.ged", "allged.ged",
                         "Sopranos.ged", "utf8_crlf_bom.ged", "superlongline-ansel.ged",
-                        "ANSEL.GED"}) {
+                        "ansel.ged"}) {
     SCOPED_TRACE(f);
     std::string why, lf_why;
     auto recs = records_of(dir + f, &why);
