@@ -67,8 +67,10 @@ std::string_view key_of(NODE root) {
 }
 
 // True when another person than indi already has the reference value.
+// Persons deleted since keep their references filed; they hold none.
 bool refn_taken(NODE indi, std::string_view refn) {
   std::vector<std::string> keys = get_refns(refn, 'I');
+  std::erase_if(keys, [](const std::string& key) { return deleted_record(key); });
   if (keys.size() > 1) return true;
   if (keys.empty()) return false;
   std::string_view own = key_of(indi);

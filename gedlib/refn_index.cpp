@@ -12,9 +12,6 @@ NameRecord& loaded() {
   return rec;
 }
 
-// The text stored in place of a deleted record.
-constexpr std::string_view deleted_record = "DELE\n";
-
 // The record of a key found in the index, by its type letter; null when
 // the key is not a record key of that type, or its record is missing or
 // deleted.
@@ -23,7 +20,7 @@ NODE record_of(const std::string& key, int letr) {
   for (std::size_t i = 1; i < key.size(); ++i)
     if (!isdigit_ascii(static_cast<unsigned char>(key[i]))) return nullptr;
   if (!isrecord(BTR, str2rkey(key))) return nullptr;
-  if (retrieve_record(key) == deleted_record) return nullptr;
+  if (deleted_record(key)) return nullptr;
   switch (letr) {
     case 'I': return key_to_indi(key);
     case 'F': return key_to_fam(key);
@@ -35,6 +32,8 @@ NODE record_of(const std::string& key, int letr) {
 }
 
 }  // namespace
+
+bool deleted_record(std::string_view key) { return retrieve_record(key) == "DELE\n"; }
 
 RKEY refn2rkey(std::string_view refn) {
   RKEY key;

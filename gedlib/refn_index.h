@@ -34,6 +34,10 @@ bool remove_refn(std::string_view refn, std::string_view key);
 // type letter ('I', 'F', 'E', 'S' or 'X'). Empty for an empty reference.
 std::vector<std::string> get_refns(std::string_view refn, int letr);
 
+// True when the record stored under key is the deletion marker ("DELE\n"):
+// a deleted record whose references may still be filed.
+bool deleted_record(std::string_view key);
+
 // The record of the first key get_refns(refn, letr) finds, through the
 // record cache; null when there is none, when letr is 0, or when that
 // record was deleted.

@@ -34,6 +34,11 @@ class ValidIndi : public ::testing::Test {
     add_refn("twice", "I3");
     add_refn("twice", "I4");
     add_refn("famref", "F1");
+    // I5 was deleted; its references are still filed.
+    store_record("I5", "DELE\n");
+    add_refn("gone", "I5");
+    add_refn("shared", "I5");
+    add_refn("shared", "I2");
   }
   ScratchDb db;
 };
@@ -101,6 +106,12 @@ TEST_F(ValidIndi, Cases) {
       {"second reference not checked", "0 @I1@ INDI\n1 REFN r1\n1 SEX M\n1 NAME A\n1 REFN r2\n",
        nullptr, nullptr, "NAME REFN SEX REFN"},
       {"empty reference", "0 @I1@ INDI\n1 NAME A\n1 REFN\n", nullptr, nullptr, "NAME REFN"},
+      {"reference of a deleted person", "0 @I1@ INDI\n1 NAME A\n1 REFN gone\n", nullptr, nullptr,
+       "NAME REFN"},
+      {"own reference, also a deleted person's", "0 @I2@ INDI\n1 NAME A\n1 REFN shared\n",
+       nullptr, nullptr, "NAME REFN"},
+      {"reference of a live and a deleted person", "0 @I1@ INDI\n1 NAME A\n1 REFN shared\n",
+       nullptr, badirf, "NAME REFN"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
