@@ -49,12 +49,13 @@ class FileReader {
   }
 
   // The next physical line of the file into line (at most LINEBUFLEN - 1
-  // characters kept, the rest of a longer line skipped and *toolong set).
+  // characters kept, the rest of a longer line skipped and *toolong set;
+  // *skipped_text tells whether that rest held more than white space).
   // False at the end of the file.
-  bool next_line(char* line, bool* toolong) {
+  bool next_line(char* line, bool* toolong, bool* skipped_text) {
     std::size_t kept = 0;
     bool any = false;
-    *toolong = false;
+    *toolong = *skipped_text = false;
     for (;;) {
       if (pos_ == end_ && !fill()) {
         if (!any) return false;
@@ -70,7 +71,10 @@ class FileReader {
       std::size_t take = chunk < room ? chunk : room;
       std::memcpy(line + kept, p, take);
       kept += take;
-      if (take < chunk) *toolong = true;
+      if (take < chunk) {
+        *toolong = true;
+        for (const char* r = p + take; r < q && !*skipped_text; ++r) *skipped_text = !white(*r);
+      }
       pos_ += chunk;
       if (q < e) {
         // CR, LF, CR LF and LF CR each end one line.
@@ -241,15 +245,17 @@ int file_to_line(std::FILE* fp, TRANTABLE tt, int* plev, char** pxref, char** pt
   *pmsg = nullptr;
   if (reader.stale(fp)) reader.reset(fp);
   for (;;) {
-    bool toolong = false;
-    if (!reader.next_line(linebuf, &toolong)) return -1;
+    bool toolong = false, skipped_text = false;
+    if (!reader.next_line(linebuf, &toolong, &skipped_text)) return -1;
     ++lineno;
     char* line = linebuf;
     if (tt) {
       translate_line(tt, linebuf, tranbuf, LINEBUFLEN);
       line = tranbuf;
     }
-    if (allwhite(line)) continue;
+    // A blank line is skipped, but not a long one with text past the part
+    // kept.
+    if (allwhite(line) && !skipped_text) continue;
     if (toolong) {
       *pxref = *pval = empty_text;
       *pmsg = line_message(rerlng);

@@ -194,6 +194,18 @@ TEST(FileReader, LongLinesAreTooLongAndReadingGoesOn) {
   }
 }
 
+TEST(FileReader, LongLineWithTextAfterLeadingBlanksIsNotSkipped) {
+  // Only the first 513 characters are kept; they are all blank here, but
+  // the line holds text, so it is too long rather than blank.
+  std::string padded = std::string(600, ' ') + "1 NAME X";
+  std::string blank(600, ' ');
+  Read r = read_lines("0 A\n" + padded + "\n" + blank + "\n1 B\n");
+  ASSERT_EQ(r.lines.size(), 3u);
+  EXPECT_EQ(r.lines[1].msg, "Line 2: This line is too long.");
+  EXPECT_EQ(r.lines[2].tag, "B");
+  EXPECT_EQ(r.linenos[2], 4);
+}
+
 TEST(FileReader, LineEndPairSplitAcrossReadAhead) {
   // The reader reads ahead in large pieces; a CR LF or LF CR whose two
   // characters fall into different pieces still ends one line.
