@@ -42,8 +42,8 @@ Waited wait_for_input() {
   }
 }
 
-bool is_enter(int k) { return k == '\n' || k == '\r' || k == KEY_ENTER; }
-bool is_backspace(int k) { return k == KEY_BACKSPACE || k == 127 || k == 8; }
+bool is_enter(int k) { return k == '\n' || k == '\r' || k == function_key(KEY_ENTER); }
+bool is_backspace(int k) { return k == function_key(KEY_BACKSPACE) || k == 127 || k == 8; }
 
 // Removes the last character (all its bytes) from a UTF-8 answer.
 void drop_last_char(std::string& s) {
@@ -71,7 +71,10 @@ int read_key(WINDOW* win) {
       // Keys typed while the terminal is too small to show anything are
       // not taken as answers.
       if (terminal_too_small()) continue;
-      if (rc == KEY_CODE_YES && ch == KEY_RESIZE) continue;
+      if (rc == KEY_CODE_YES) {
+        if (ch == KEY_RESIZE) continue;
+        return function_key(static_cast<int>(ch));
+      }
       return static_cast<int>(ch);
     }
     // Nothing came although the wait found input: the input has ended,
@@ -122,7 +125,7 @@ std::string get_answer(WINDOW* win, int row, int col) {
       drop_last_char(answer);
     } else if (k == 21) {  // ^U
       answer.clear();
-    } else if (k >= 32 && k != 127 && k < KEY_MIN) {
+    } else if (k >= 32 && k != 127 && k < FUNCTION_KEY_BASE) {
       char buf[MB_LEN_MAX];
       std::mbstate_t st{};
       std::size_t n = std::wcrtomb(buf, static_cast<wchar_t>(k), &st);

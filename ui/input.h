@@ -6,9 +6,13 @@
 
 #include "ui/curses_inc.h"
 
-// A key read by read_key: a character (its code point) or a curses KEY_
-// code; KEY_EOF when the input has ended.
+// A key read by read_key: a character (its code point), a named key of
+// curses (function_key of its KEY_ code: curses numbers its named keys
+// from 257 on, the numbers of characters such as U+0107), or KEY_EOF when
+// the input has ended.
 inline constexpr int KEY_EOF = -1;
+inline constexpr int FUNCTION_KEY_BASE = 0x110000;
+constexpr int function_key(int code) { return FUNCTION_KEY_BASE + code; }
 
 // Waits for one key in win. A change of terminal size is handled here (the
 // screen is drawn again in the new size, or the notice that it is too

@@ -182,6 +182,16 @@ TEST(Prompt, StringAnswerTrimmedAndBounded) {
     d.term.type(Terminal::enter);
     EXPECT_EQ(d.result(), "[Ny]");
   }
+  {
+    // Characters past the first 256 are typed like any other, even those
+    // whose numbers curses also gives to its named keys (U+0107 is the
+    // number of its backspace key, U+0157 of its enter key).
+    Driver d({"string"});
+    ASSERT_TRUE(d.term.wait_for("enter name:"));
+    d.term.type("Łukasz Ćwikła ćma ŗ ř");
+    d.term.type(Terminal::enter);
+    EXPECT_EQ(d.result(), "[Łukasz Ćwikła ćma ŗ ř]");
+  }
 }
 
 TEST(Prompt, YesOrNo) {
