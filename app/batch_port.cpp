@@ -37,13 +37,19 @@ void BatchPort::stdout_text(std::string_view text) {
 
 void BatchPort::clearw() {
   print_rows();
+  printed_.clear();
   stream_row_ = 0;
 }
 
 void BatchPort::wfield(int row, int col, std::string_view str) {
   if (row < 0 || col < 0) return;
   std::string_view text = row_text(str);
-  std::string& line = rows_[row];
+  auto pending = rows_.find(row);
+  if (pending == rows_.end()) {
+    auto shown = printed_.find(row);
+    pending = rows_.emplace(row, shown == printed_.end() ? std::string() : shown->second).first;
+  }
+  std::string& line = pending->second;
   std::size_t c = static_cast<std::size_t>(col);
   if (line.size() < c + text.size()) line.resize(c + text.size(), ' ');
   line.replace(c, text.size(), text);
@@ -96,6 +102,7 @@ void BatchPort::print_rows() {
     write_text(out_, "\n");
     next = row + 1;
   }
+  for (auto& [row, text] : rows_) printed_[row] = std::move(text);
   rows_.clear();
   stream_row_ = next;
   out_at_line_start_ = true;

@@ -62,6 +62,9 @@ class BatchPort : public StdioPort {
   std::FILE* out_;
   std::FILE* err_;
   std::map<int, std::string> rows_;
+  // The rows as last printed: a row written again after it was printed
+  // (a counter over its first characters) keeps the rest of its text.
+  std::map<int, std::string> printed_;
   std::vector<std::string> messages_;
   bool out_at_line_start_ = true;
   int stream_row_ = 0;  // the window's row the text written has reached

@@ -158,8 +158,9 @@ void restore_record(NODE node, int type, RowCounter& counter, std::size_t* pendi
 }
 
 // The loading pass over fp, already validated, counting the records
-// stored by kind in counts.
-void load_records(std::FILE* fp, KindCounters& counts) {
+// stored by kind in counts. The notes of dropped records take the rows
+// from *note_row on, which is left at the row below the last.
+void load_records(std::FILE* fp, KindCounters& counts, int* note_row) {
   long long size = -1;
   struct stat st;
   if (fstat(fileno(fp), &st) == 0) size = static_cast<long long>(st.st_size);
@@ -177,6 +178,11 @@ void load_records(std::FILE* fp, KindCounters& counts) {
   bool eof;
   for (NODE node = first_fp_to_node(fp, false, tt, &msg, &eof); node;
        node = next_fp_to_node(fp, false, tt, &msg, &eof)) {
+    // node_to_node says in the window why it drops a record; the note
+    // goes on a row of its own below the counters, not after whichever
+    // counter row was written last.
+    int self = pointed_element(node->n_xref);
+    if (self >= 0 && dropped(import_elements()[self])) wpos((*note_row)++, 0);
     int type;
     if (NODE rec = node_to_node(node, &type)) {
       restore_record(rec, type, counts.of_kind(type), &pending);
@@ -225,9 +231,10 @@ bool import_gedcom(std::FILE* fp, const std::string& fname) {
   wfield(9, 0, gdnerr);
   KindCounters counts(10);
   counts.start();
-  load_records(fp, counts);
+  int end_row = 15;
+  load_records(fp, counts, &end_row);
   counts.show();
-  wpos(15, 0);
+  wpos(end_row, 0);
   mprintf(gdadds, counts.persons.count(), counts.families.count(), counts.sources.count(),
           counts.events.count(), counts.others.count(), fname.c_str());
   return true;

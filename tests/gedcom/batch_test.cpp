@@ -138,6 +138,24 @@ TEST_F(Batch, ImportCreatesTheDatabaseThenStatsAndExport) {
             "0 @I2@ INDI\n1 NAME Bob /Smith/\n1 FAMS @F1@\n0 TRLR\n");
 }
 
+TEST_F(Batch, NotesOfDroppedRecordsFollowTheRowsShownBeforeThem) {
+  // F links no person and the last person has no name: both are dropped
+  // when loading, each with a note.
+  write_file(path("in.ged"), "0 @A@ INDI\n1 NAME Ann /Smith/\n0 @F@ FAM\n1 MARR\n0 @B@ INDI\n");
+  Ran r = batch({"db", "import", "in.ged"});
+  EXPECT_EQ(r.code, 0);
+  EXPECT_EQ(r.out,
+            "Checking GEDCOM file in.ged for errors.\n"
+            "      2 Persons\n      1 Families\n      0 Events\n      0 Sources\n      0 Others\n"
+            "      0 Errors\n      0 Warnings\n\n"
+            "No errors; adding records to database.\n"
+            "      0 Persons\n      0 Families\n      0 Events\n      0 Sources\n      0 Others\n"
+            "FAM record has no INDI references; record ignored.\n"
+            "Missing NAME line in INDI record; record ignored.\n"
+            "      1 Persons\n      0 Families\n      0 Events\n      0 Sources\n      0 Others\n"
+            "Added (1P, 0F, 0S, 0E, 0X) records from file `in.ged'.\n");
+}
+
 TEST_F(Batch, ARefusedFileLeavesTheDatabaseAsItWas) {
   write_file(path("in.ged"), family_file);
   ASSERT_EQ(batch({"db", "import", "in.ged"}).code, 0);
