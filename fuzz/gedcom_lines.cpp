@@ -33,13 +33,6 @@ TRANTABLE table() {
   return tt.get();
 }
 
-std::size_t longest_line(const std::string& text) {
-  std::size_t longest = 0, start = 0;
-  for (std::size_t nl; (nl = text.find('\n', start)) != std::string::npos; start = nl + 1)
-    longest = std::max(longest, nl - start);
-  return longest;
-}
-
 void check_tree(NODE tree) {
   std::string text = node_to_string(tree);
   if (text.size() != tree_strlen(0, tree)) std::abort();
@@ -48,14 +41,9 @@ void check_tree(NODE tree) {
   NODE copy = copy_nodes(tree, true, true);
   if (node_to_string(copy) != text) std::abort();
   free_nodes(copy);
-  // A line written with the blank that its source left out after the
-  // level may be one character beyond the limit of a line, and then the
-  // text rightly does not read back.
-  if (longest_line(text) <= MAXGEDLINE) {
-    NODE back = string_to_node(text);
-    if (!back || node_to_string(back) != text) std::abort();
-    free_nodes(back);
-  }
+  NODE back = string_to_node(text);
+  if (!back || node_to_string(back) != text) std::abort();
+  free_nodes(back);
   tlineno = 0;
   traverse_nodes(tree, [](NODE n) { return !n->n_tag.empty(); });
 }

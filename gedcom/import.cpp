@@ -36,16 +36,13 @@ constexpr std::size_t PENDING_OVERHEAD = 96;
 constexpr int PROGRESS_RECORDS = 4096;
 
 // A record the loading pass drops (node_to_node refuses a person without a
-// NAME line and a family without HUSB, WIFE and CHIL lines): the family
-// links to it are taken out of the records stored, so that none leads to a
-// key without a record. Other pointers to it (in notes, say) still get a
-// key of their own, which no other record will ever have.
+// NAME line and a family without HUSB, WIFE and CHIL lines). Every line
+// that points at it, at any level, is taken out of the records stored with
+// the lines below it, so that no pointer leads to a key without a record:
+// the database's statistics count only records it holds, and a file it
+// saves loads again.
 bool dropped(const ELMNT& e) {
   return (e.type == KIND_INDI && !e.named) || (e.type == KIND_FAM && !e.linked);
-}
-
-bool link_tag(std::string_view tag) {
-  return tag == "FAMC" || tag == "FAMS" || tag == "HUSB" || tag == "WIFE" || tag == "CHIL";
 }
 
 // The element a pointer value names, or -1 (also for values that are not
@@ -90,29 +87,42 @@ int rewrite_pointer(NODE line) {
   return e;
 }
 
-// Gives node its new key and rewrites every pointer in it, taking out the
-// level-1 link lines that lead to dropped records.
+// Gives node its new key and rewrites every pointer in it, taking out
+// the lines that point at dropped records.
 void rewrite_record(NODE node, const std::string& key) {
   const ElementTable& elements = import_elements();
   if (key != node->n_xref) node->n_xref = key;
-  rewrite_pointer(node);
-  NODE prev = nullptr;
-  for (NODE line = node->n_child; line;) {
-    NODE next = line->n_sibling;
+  int self_value = pointed_element(node->n_val);
+  if (self_value >= 0 && dropped(elements[self_value]))
+    node->n_val.clear();
+  else
+    rewrite_pointer(node);
+  // Lines are rewritten in the order of the file, each before the lines
+  // below it (keys are given in the order pointers are first met); the
+  // lines still to come at each level are kept here, not on the call
+  // stack, so no tree is too deep.
+  struct Level {
+    NODE parent, prev, line;
+  };
+  std::vector<Level> levels{{node, nullptr, node->n_child}};
+  while (!levels.empty()) {
+    Level& at = levels.back();
+    NODE line = at.line;
+    if (!line) {
+      levels.pop_back();
+      continue;
+    }
+    at.line = line->n_sibling;
     int e = pointed_element(line->n_val);
-    if (e >= 0 && link_tag(line->n_tag) && dropped(elements[e])) {
-      (prev ? prev->n_sibling : node->n_child) = next;
+    if (e >= 0 && dropped(elements[e])) {
+      (at.prev ? at.prev->n_sibling : at.parent->n_child) = at.line;
       line->n_sibling = nullptr;
       free_nodes(line);
-    } else {
-      if (e >= 0) line->n_val = translate_element(e);
-      walk_nodes(line->n_child, 2, true, true, [](NODE n, int) {
-        rewrite_pointer(n);
-        return true;
-      });
-      prev = line;
+      continue;
     }
-    line = next;
+    if (e >= 0) line->n_val = translate_element(e);
+    at.prev = line;
+    if (line->n_child) levels.push_back({line, nullptr, line->n_child});
   }
 }
 

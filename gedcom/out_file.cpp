@@ -8,6 +8,41 @@
 #include <climits>
 #include <cstdlib>
 
+#include "support/fatal.h"
+
+namespace {
+
+// The new file being written, removed by a fatal stop or a caught signal
+// before the session's own clean-up runs, so that no half-written copy is
+// left beside the old file.
+char pending_temp[PATH_MAX + 8];
+CleanupFn outer_cleanup = nullptr;
+bool watching = false;
+
+void remove_pending_temp() {
+  if (pending_temp[0]) ::unlink(pending_temp);
+  pending_temp[0] = '\0';
+  if (outer_cleanup) outer_cleanup();
+}
+
+void watch_temp(const std::string& temp) {
+  if (watching || temp.size() >= sizeof pending_temp) return;
+  temp.copy(pending_temp, temp.size());
+  pending_temp[temp.size()] = '\0';
+  outer_cleanup = set_final_cleanup(remove_pending_temp);
+  watching = true;
+}
+
+void unwatch_temp() {
+  if (!watching) return;
+  pending_temp[0] = '\0';
+  set_final_cleanup(outer_cleanup);
+  outer_cleanup = nullptr;
+  watching = false;
+}
+
+}  // namespace
+
 ReplacingFile::~ReplacingFile() { abandon(); }
 
 bool ReplacingFile::open(const std::string& path) {
@@ -51,6 +86,7 @@ bool ReplacingFile::open(const std::string& path) {
     return false;
   }
   temp_ = temp;
+  watch_temp(temp_);
   buffer();
   return true;
 }
@@ -71,6 +107,7 @@ bool ReplacingFile::commit() {
   if (!temp_.empty()) {
     if (ok) ok = ::rename(temp_.c_str(), target_.c_str()) == 0;
     if (!ok) ::unlink(temp_.c_str());
+    unwatch_temp();
     temp_.clear();
   }
   return ok;
@@ -79,6 +116,9 @@ bool ReplacingFile::commit() {
 void ReplacingFile::abandon() {
   if (fp_) std::fclose(fp_);
   fp_ = nullptr;
-  if (!temp_.empty()) ::unlink(temp_.c_str());
+  if (!temp_.empty()) {
+    ::unlink(temp_.c_str());
+    unwatch_temp();
+  }
   temp_.clear();
 }

@@ -33,9 +33,10 @@ std::optional<std::string_view> first_value(NODE node, std::string_view tag) {
 NODE linked_indi(NODE line) { return line ? key_to_indi(link_key(line)) : nullptr; }
 NODE linked_fam(NODE line) { return line ? key_to_fam(link_key(line)) : nullptr; }
 
+// Cuts s to at most len bytes, never inside a UTF-8 character.
 void cut(std::string& s, int len) {
   const std::size_t n = static_cast<std::size_t>(std::max(len, 0));
-  if (s.size() > n) s.resize(n);
+  if (s.size() > n) s.resize(utf8_prefix_len(s, n));
 }
 
 // The neighbour (step -1 before, +1 after) of the person among the CHIL

@@ -116,6 +116,7 @@ void reset_file_reader();
 // The next line of the text at *ps, which is advanced past it; the text is
 // modified in place. 1 for a line; 0 at the end of the text (*pmsg null) or
 // for a bad line (*pmsg set). Lines end at newlines; a blank line is bad.
+// Record text is read at any length of line: what Kinloom writes, it reads.
 int string_to_line(char** ps, int* plev, char** pxref, char** ptag, char** pval,
                    const char** pmsg);
 // Parses the one line held in p, in place.

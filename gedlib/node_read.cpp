@@ -2,6 +2,7 @@
 // the builders of trees from files and from record text.
 #include <stdio_ext.h>
 
+#include <cstdint>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -174,8 +175,12 @@ void place_line(NODE* pcur, int* pcurlev, int lev, const char* xref, const char*
 
 // Lines ----------------------------------------------------------------
 
-int buffer_to_line(char* p, int* plev, char** pxref, char** ptag, char** pval,
-                   const char** pmsg) {
+namespace {
+
+// The line grammar, with lines longer than max_len characters (once
+// trailing white space is removed) too long.
+int parse_line(char* p, std::size_t max_len, int* plev, char** pxref, char** ptag, char** pval,
+               const char** pmsg) {
   *pmsg = nullptr;
   *pxref = empty_text;
   *pval = empty_text;
@@ -185,7 +190,7 @@ int buffer_to_line(char* p, int* plev, char** pxref, char** ptag, char** pval,
   }
   std::size_t len = std::strlen(p);
   while (len > 0 && white(p[len - 1])) p[--len] = '\0';
-  if (len > static_cast<std::size_t>(MAXGEDLINE)) {
+  if (len > max_len) {
     *pmsg = line_message(rerlng);
     return 0;
   }
@@ -238,6 +243,13 @@ int buffer_to_line(char* p, int* plev, char** pxref, char** ptag, char** pval,
   return 1;
 }
 
+}  // namespace
+
+int buffer_to_line(char* p, int* plev, char** pxref, char** ptag, char** pval,
+                   const char** pmsg) {
+  return parse_line(p, MAXGEDLINE, plev, pxref, ptag, pval, pmsg);
+}
+
 void reset_file_reader() { reader.reset(nullptr); }
 
 int file_to_line(std::FILE* fp, TRANTABLE tt, int* plev, char** pxref, char** ptag,
@@ -277,7 +289,11 @@ int string_to_line(char** ps, int* plev, char** pxref, char** ptag, char** pval,
     *ps = p + std::strlen(p);
   }
   ++lineno;
-  return buffer_to_line(p, plev, pxref, ptag, pval, pmsg);
+  // Record text is Kinloom's own, written back from lines that were read
+  // within the limit; writing may make a line longer than it was read (the
+  // blank after the level that "1NOTE" leaves out, a longer key given by
+  // an import), so stored lines are read at any length.
+  return parse_line(p, SIZE_MAX, plev, pxref, ptag, pval, pmsg);
 }
 
 // Trees from files -----------------------------------------------------

@@ -44,13 +44,18 @@ bool edit_file_size_ok() {
 
 // Puts the stored text of record key (nothing when there is none) in the
 // emptied edit file; false, with the message shown, when the edit file
-// cannot be used.
+// cannot be used or not written.
 bool prepare_edit_file(std::string_view key) {
   if (!empty_edit_file()) {
     mprintf(nofopn, editfile.c_str());
     return false;
   }
-  retrieve_file(key, editfile);
+  // An edit file that could not be given the stored text is not offered:
+  // saved empty, it would remove the table.
+  if (!retrieve_record(key).empty() && !retrieve_file(key, editfile)) {
+    mprintf(nowrit, editfile.c_str());
+    return false;
+  }
   return true;
 }
 

@@ -240,6 +240,9 @@ int list_browse(INDISEQ seq, int top, int cur, int mark) {
 void display_screen(int new_screen) {
   cur_screen = new_screen;
   if (stdout_vis) {
+    // A question box that was answered over the window is drawn over, so
+    // that what was written stays readable while the key is awaited.
+    stdout_redraw();
     stdout_write("\nStrike any key to continue.\n");
     read_key(stdout_win);
   }

@@ -11,10 +11,12 @@
 #include <vector>
 
 #include "gedcom/export.h"
+#include "gedcom/out_file.h"
 #include "gedcom_fixture.h"
 #include "gedlib/name_index.h"
 #include "gedlib/refn_index.h"
 #include "gedlib/translat.h"
+#include "support/fatal.h"
 #include "support/messages.h"
 
 namespace {
@@ -147,6 +149,34 @@ TEST_F(Export, AnOldFileIsReplacedWholeAndKeepsItsMode) {
   for (const auto& e : std::filesystem::directory_iterator(dir.path()))
     files += e.path().filename().string().rfind("out.ged", 0) == 0;
   EXPECT_EQ(files, 1);
+}
+
+bool session_cleaned = false;
+
+TEST_F(Export, AStopWhileWritingLeavesOnlyTheOldFile) {
+  // A fatal stop or a caught signal runs the final clean-up: the new file
+  // goes before the session's own clean-up runs.
+  CleanupFn before = set_final_cleanup([] { session_cleaned = true; });
+  write_file(path("out.ged"), "old\n");
+  {
+    ReplacingFile out;
+    ASSERT_TRUE(out.open(path("out.ged")));
+    std::fputs("0 HEAD\n", out.fp());
+    run_final_cleanup();
+    EXPECT_TRUE(session_cleaned);
+    std::vector<std::string> names;
+    for (const auto& e : std::filesystem::directory_iterator(dir.path()))
+      names.push_back(e.path().filename().string());
+    EXPECT_EQ(std::count_if(names.begin(), names.end(),
+                            [](const std::string& n) { return n.rfind("out.ged", 0) == 0; }),
+              1);
+  }
+  EXPECT_EQ(read_file(path("out.ged")), "old\n");
+  // A file given up gives back the clean-up it found.
+  session_cleaned = false;
+  run_final_cleanup();
+  EXPECT_TRUE(session_cleaned);
+  set_final_cleanup(before);
 }
 
 TEST_F(Export, ADeviceIsWrittenInPlace) {

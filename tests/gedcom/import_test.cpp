@@ -126,24 +126,30 @@ TEST_F(Import, ARefusedFileChangesNothing) {
   EXPECT_EQ(all_records(BTR), before);
 }
 
-TEST_F(Import, LinksToRecordsThatAreDroppedAreTakenOut) {
+TEST_F(Import, PointersToRecordsThatAreDroppedAreTakenOut) {
   // F1 links no one and the last person (no trailer follows) has no name:
-  // both are dropped when loading, and so are the links to them.
+  // both are dropped when loading, and so is every line that points at
+  // them, at any level and with the lines below it.
   ASSERT_TRUE(import_text("0 @I1@ INDI\n1 NAME A /B/\n1 FAMS @F1@\n1 FAMS @F2@\n1 NOTE @F1@\n"
+                          "1 BIRT\n2 DATE 1901\n2 ASSO @I2@\n3 RELA witness\n2 PLAC Here\n"
                           "0 @F1@ FAM\n1 MARR\n2 DATE 1900\n"
                           "0 @F2@ FAM\n1 HUSB @I1@\n1 CHIL @I2@\n"
+                          "0 @N1@ NOTE @I2@\n1 CONT about her\n"
                           "0 @I2@ INDI\n1 SEX F\n1 FAMC @F2@\n"));
-  // The note still points at no record, under a key that no other record
-  // will ever have.
-  EXPECT_EQ(record("I1"), "0 @I1@ INDI\n1 NAME A /B/\n1 NOTE @F1@\n1 FAMS @F2@\n");
-  EXPECT_EQ(record("F2"), "0 @F2@ FAM\n1 HUSB @I1@\n");
+  // Dropped records get no keys: F2 of the file is F1 of the database.
+  EXPECT_EQ(record("I1"),
+            "0 @I1@ INDI\n1 NAME A /B/\n1 BIRT\n2 DATE 1901\n2 PLAC Here\n1 FAMS @F1@\n");
+  EXPECT_EQ(record("F1"), "0 @F1@ FAM\n1 HUSB @I1@\n");
+  EXPECT_EQ(record("X1"), "0 @X1@ NOTE\n1 CONT about her\n");
   EXPECT_FALSE(isrecord(BTR, str2rkey("I2")));
-  EXPECT_FALSE(isrecord(BTR, str2rkey("F1")));
+  EXPECT_FALSE(isrecord(BTR, str2rkey("F2")));
   EXPECT_NE(port.out.find(noiref), std::string::npos);
   EXPECT_NE(port.out.find(misnam), std::string::npos);
-  EXPECT_EQ(port.messages.back(), "Added (1P, 1F, 0S, 0E, 0X) records from file `in.ged'.");
+  EXPECT_EQ(port.messages.back(), "Added (1P, 1F, 0S, 0E, 1X) records from file `in.ged'.");
+  // The statistics count what the database holds.
   EXPECT_EQ(num_indis(), 1);
-  EXPECT_EQ(getfxref(), "@F3@");
+  EXPECT_EQ(num_fams(), 1);
+  EXPECT_EQ(getfxref(), "@F2@");
 }
 
 TEST_F(Import, ValuesTheValidationDidNotRegisterStayAsTheyAre) {

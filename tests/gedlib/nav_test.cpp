@@ -245,6 +245,16 @@ TEST_F(Events, EventOfARecord) {
             "b. Mo.");
 }
 
+TEST_F(Events, CutsNeverSplitACharacter) {
+  // "b. Éééé.": every length from 0 to its whole keeps whole characters.
+  NODE e = event("2 PLAC \xc3\x89\xc3\xa9\xc3\xa9\xc3\xa9\n");
+  const std::string whole = "b. \xc3\x89\xc3\xa9\xc3\xa9\xc3\xa9.";
+  for (int len = 0; len <= static_cast<int>(whole.size()); ++len) {
+    std::string text = indi_to_event(e->n_parent, nullptr, "BIRT", "b. ", len, true).value_or("null");
+    EXPECT_EQ(text, whole.substr(0, utf8_prefix_len(whole, static_cast<std::size_t>(len)))) << len;
+  }
+}
+
 // ---------------------------------------------------------------------
 // Names and person descriptions
 

@@ -484,6 +484,26 @@ TEST(StringToNode, BuildsTheTree) {
   EXPECT_EQ(t->n_sibling, nullptr);
 }
 
+TEST(StringToNode, LinesWrittenLongerThanTheyWereReadReadBack) {
+  // "1NOTE" and 507 more characters is a line of 512, within the limit of
+  // a file; written back with the blank after its level it is 513, and a
+  // record stored with it must still read.
+  std::string image = "0 @I1@ INDI\n1NOTE " + std::string(506, 'x') + "\n";
+  std::FILE* fp = fmemopen(image.data(), image.size(), "r");
+  ASSERT_TRUE(fp);
+  const char* msg = nullptr;
+  bool eof = false;
+  NodePtr read(first_fp_to_node(fp, false, nullptr, &msg, &eof));
+  std::fclose(fp);
+  reset_file_reader();
+  ASSERT_TRUE(read) << (msg ? msg : "");
+  std::string text = node_to_string(read.get());
+  ASSERT_EQ(text.size(), std::string("0 @I1@ INDI\n").size() + 514);
+  NodePtr back(string_to_node(text));
+  ASSERT_TRUE(back);
+  EXPECT_EQ(node_to_string(back.get()), text);
+}
+
 TEST(StringToNode, Failures) {
   ScriptedPort port;
   EXPECT_EQ(string_to_node(std::string("")), nullptr);

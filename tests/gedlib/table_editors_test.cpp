@@ -135,6 +135,19 @@ TEST_F(TableEditors, MapThatFailedToLoadIsEditedFromItsText) {
   EXPECT_EQ(retrieve_record("MINRP"), "a\tb\n$zz\tc\n");
 }
 
+TEST_F(TableEditors, EditFileThatCannotTakeTheStoredTextIsNotOffered) {
+  // Saved from an empty file, the table would be gone.
+  ASSERT_TRUE(store_record("MINDS", "a\tb\n"));
+  ASSERT_TRUE(store_record("VPLAC", "Here:H\n"));
+  editfile = "/dev/full";
+  EXPECT_FALSE(edit_mapping(MINDS));
+  EXPECT_FALSE(edit_valtab("VPLAC", &placabbvs, ':', abverr));
+  EXPECT_TRUE(port.editor_commands.empty());
+  EXPECT_EQ(port.messages, std::vector<std::string>(2, "Could not write file /dev/full."));
+  EXPECT_EQ(retrieve_record("MINDS"), "a\tb\n");
+  EXPECT_EQ(retrieve_record("VPLAC"), "Here:H\n");
+}
+
 TEST_F(TableEditors, MapWithoutRecordStartsFromAnEmptyFile) {
   port.edits = {"q\tr\n"};
   EXPECT_TRUE(edit_mapping(MEDIN));

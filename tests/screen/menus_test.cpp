@@ -236,12 +236,24 @@ TEST_F(Menus, MapWithErrorsAsksToEditAgain) {
   term.type("q");
   EXPECT_EQ(term.wait_exit(), 0);
 
-  // Refused and given up: nothing is stored.
+  // Refused and given up: the question goes, the fault stays shown until
+  // a key is struck, and nothing is stored.
+  will_write(3, "#65\tx\n");
   Terminal again = session();
   at_main(again);
   again.type("tr");
-  ASSERT_TRUE(again.wait_quiet());
+  ASSERT_TRUE(again.wait_for("Do you want to re-edit it?")) << again.screen();
   EXPECT_EQ(seen(3), "a\tb\n");
+  again.type("n");
+  ASSERT_TRUE(again.wait_for("Strike any key to continue.")) << again.screen();
+  ASSERT_TRUE(again.wait_gone("re-edit")) << again.screen();
+  EXPECT_NE(again.screen().find("Internal to Report: line 1:"), std::string::npos)
+      << again.screen();
+  again.type(" ");
+  ASSERT_TRUE(again.wait_for_row(22, main_title)) << again.screen();
+  again.type("tr");
+  ASSERT_TRUE(again.wait_quiet());
+  EXPECT_EQ(seen(4), "a\tb\n");
   again.type("q");
   EXPECT_EQ(again.wait_exit(), 0);
 }
