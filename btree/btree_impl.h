@@ -54,6 +54,10 @@ struct btree_s {
     std::string name;
     std::int64_t size;
     int fd;
+    // Given back by an exchange that is not yet on disk: after a power cut
+    // its bytes may still be the block's, so it is not written over until
+    // the directories are synced.
+    bool released = false;
   };
   std::vector<Spare> b_spares;
   int b_nspares = 0;
@@ -282,3 +286,9 @@ std::size_t log_scan(std::string_view data, std::uint64_t gen, bool* end,
 // Fsyncs the files and directories changed since the last sync (not the
 // log).
 bool sync_changed(BTREE bt);
+// Fsyncs the directories changed since the last sync.
+bool sync_dirs(BTREE bt);
+// Fsyncs the file or directory at path; and several files, all their
+// writes started before the first is waited for.
+bool sync_path(const std::string& path);
+bool sync_paths(const std::vector<std::string>& paths);

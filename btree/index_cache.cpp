@@ -133,6 +133,9 @@ std::string take_spare(BTREE bt, std::int64_t size, int* fd) {
   for (auto it = spares.begin(); it != spares.end(); ++it)
     if (it->size <= size && (best == spares.end() || it->size > best->size)) best = it;
   *fd = -1;
+  // A spare whose exchange may not be on disk is written over only once
+  // the directories are synced (or not at all).
+  if (best != spares.end() && best->released && !sync_dirs(bt)) best = spares.end();
   if (best == spares.end()) return "spare" + std::to_string(++bt->b_nspares);
   std::string name = best->name;
   *fd = best->fd;
@@ -145,13 +148,16 @@ void keep_spare(BTREE bt, const std::string& name, std::int64_t size, int fd) {
   struct stat st;
   if (fd >= 0 && file_layer().fstat(fd, &st) == 0) size = st.st_size;
   auto& spares = bt->b_spares;
-  spares.push_back({name, size, fd});
+  spares.push_back({name, size, fd, true});
   if (spares.size() <= MAXSPARES) return;
   // The longest spare is the one least often short enough to reuse.
   auto longest = spares.begin();
   for (auto it = spares.begin(); it != spares.end(); ++it)
     if (it->size > longest->size) longest = it;
   if (longest->fd >= 0) file_layer().close(longest->fd);
+  // Its old name may still be the block's on disk until the directories
+  // are synced.
+  if (longest->released) sync_dirs(bt);
   file_layer().unlink(bpath(bt, longest->name));
   spares.erase(longest);
 }

@@ -2,8 +2,9 @@
 // that a killed writer left half done.
 //
 // Every file of a change is first written in full under a temporary name
-// in the database directory ("tmp1", "tmp2", ...). A change of one file is
-// then one atomic exchange of the two names (or a rename). A change of more files writes the journal
+// in the database directory ("tmp1", "tmp2", ..., or a spare) and synced.
+// A change of one file is then one atomic exchange of the two names (or a
+// rename). A change of more files writes the journal
 //
 //   kinloom journal 1
 //   rename tmp1 ab/aa
@@ -11,15 +12,18 @@
 //   master 131074          (only when the master changes)
 //   end 2                  (the number of renames)
 //
-// as "journal.tmp" and renames it to "journal": from then on the change is
-// committed. The renames are applied in order, the new master (if any) is
-// written into the key file, and the journal is removed. An open that
+// as "journal.tmp", syncs it, renames it to "journal" and syncs the
+// directory: from then on the change is committed. The renames are applied
+// in order, the new master (if any) is written into the key file, and once
+// the directories and the key file are synced the journal is removed. An open that
 // finds a journal does the same again, skipping renames whose source is
 // gone, before anything else touches the database.
 #include <fcntl.h>
+#include <sys/stat.h>
 
 #include <cerrno>
 #include <cstdlib>
+#include <set>
 
 #include "btree/btree_impl.h"
 #include "support/fatal.h"
@@ -93,15 +97,21 @@ bool parse_journal(std::string_view text, Journal* j) {
 // Applies a committed journal: renames whose source still exists, then the
 // master. False on the first failure.
 bool apply_journal(const std::string& basedir, const Journal& j, int keyfd, KEYFILE* kf) {
+  std::set<std::string> dirs;
   for (auto& [from, to] : j.renames) {
+    dirs.insert(to.substr(0, 2));
     std::string src = basedir + "/" + from;
     if (!path_exists(src)) continue;
     if (file_layer().rename(src, basedir + "/" + to) != 0) return false;
   }
   if (j.master && kf->k_mkey != *j.master) {
     kf->k_mkey = *j.master;
-    if (!write_keyfile(keyfd, *kf)) return false;
+    if (!write_keyfile(keyfd, *kf) || file_layer().fsync(keyfd) != 0) return false;
   }
+  // The journal goes only when what it did is on disk.
+  for (const std::string& d : dirs)
+    if (!sync_path(basedir + "/" + d)) return false;
+  if (!j.renames.empty() && !sync_path(basedir)) return false;
   return file_layer().unlink(basedir + "/" + JOURNAL) == 0;
 }
 
@@ -176,7 +186,11 @@ std::string Txn::temp_name() { return strprintf("tmp%d", ++ntemps_); }
 
 void Txn::commit() {
   Journal j;
-  for (auto& [temp, hdr] : blocks_) j.renames.emplace_back(temp, fkey2path(hdr->i_self));
+  std::vector<std::string> written;  // the new files
+  for (auto& [temp, hdr] : blocks_) {
+    j.renames.emplace_back(temp, fkey2path(hdr->i_self));
+    written.push_back(bpath(bt_, temp));
+  }
   unsigned char buf[BTNODESIZE];
   for (auto& [fkey, node] : nodes_) {
     std::string temp = temp_name();
@@ -186,40 +200,53 @@ void Txn::commit() {
         file_layer().close(fd.release()) != 0)
       FATAL();
     j.renames.emplace_back(temp, fkey2path(fkey));
+    written.push_back(bpath(bt_, temp));
   }
   if (master_changed_) j.master = master_;
+  // The new files are on disk before any name leads to them: after a power
+  // cut a name gives the old bytes or the new, never pages of neither.
+  if (!sync_paths(written)) FATAL();
 
-  if (j.renames.size() == 1 && !j.master) {
-    // One file: swapped with the old one in one step. The old bytes keep
-    // the temporary name, and that file is reused by the next change
-    // (overwriting pages in place is much cheaper than a new file, and a
-    // rename over an existing file makes some file systems write it out).
+  // One file: swapped with the old one in one step. The old bytes become
+  // a spare, reused by a later change once the swap is on disk
+  // (overwriting pages in place is much cheaper than a new file, and a
+  // rename over an existing file makes some file systems write it out).
+  const bool single = j.renames.size() == 1 && !j.master;
+  if (single) {
     std::string from = bpath(bt_, j.renames[0].first), to = bpath(bt_, j.renames[0].second);
     exchanged_ = file_layer().exchange(from, to) == 0;
     if (!exchanged_) {
       bool unsupported = errno == EINVAL || errno == ENOSYS || errno == EOPNOTSUPP;
       if (!unsupported || file_layer().rename(from, to) != 0) FATAL();
     }
+    // Its names are on disk once the directories are synced.
+    bt_->b_dirty_dirs.insert(j.renames[0].second.substr(0, 2));
+    bt_->b_dirty_dirs.insert("");
+    if (exchanged_ && !numbered(j.renames[0].first, "spare")) {
+      // The old bytes are under a temporary name that the next change
+      // writes again, perhaps before the swap is on disk: they become a
+      // spare, kept until it is.
+      std::string name = "spare" + std::to_string(++bt_->b_nspares);
+      struct stat st;
+      if (file_layer().rename(from, bpath(bt_, name)) != 0 ||
+          file_layer().stat(bpath(bt_, name), &st) != 0)
+        FATAL();
+      keep_spare(bt_, name, st.st_size, -1);
+    }
   } else if (!j.renames.empty() || j.master) {
     std::string text = format_journal(j);
     std::string tmp = bpath(bt_, JOURNALTMP);
     FileHandle fd(file_layer().open(tmp, O_WRONLY | O_CREAT | O_TRUNC, 0666));
     if (!fd.ok() || !write_all(fd.get(), text.data(), text.size(), 0) ||
-        file_layer().close(fd.release()) != 0 ||
-        file_layer().rename(tmp, bpath(bt_, JOURNAL)) != 0)
+        file_layer().fsync(fd.get()) != 0 || file_layer().close(fd.release()) != 0 ||
+        file_layer().rename(tmp, bpath(bt_, JOURNAL)) != 0 || !sync_path(bt_->b_basedir))
       FATAL();
     if (!apply_journal(bt_->b_basedir, j, bt_->b_kfp.get(), &bt_->b_kfile)) FATAL();
-    if (j.master) bt_->b_dirty_files.insert("key");
   }
 
-  // The new files are in place: forget the old ones, note what to sync,
-  // and put the new nodes where the next operation looks for them.
-  for (auto& [temp, to] : j.renames) {
-    forget_fd(bt_, path2fkey(to));
-    bt_->b_dirty_files.insert(to);
-    bt_->b_dirty_dirs.insert(to.substr(0, 2));
-  }
-  bt_->b_dirty_dirs.insert("");
+  // The new files are in place: forget the old ones, and put the new
+  // nodes where the next operation looks for them.
+  for (auto& [temp, to] : j.renames) forget_fd(bt_, path2fkey(to));
   for (auto& [temp, hdr] : blocks_) putheader(bt_, hdr);
   for (auto& [fkey, node] : nodes_) {
     if (fkey == master_)

@@ -13,6 +13,25 @@
 int bterrno = 0;
 BTREE BTR = nullptr;
 
+bool sync_path(const std::string& path) {
+  FileHandle fd(file_layer().open(path, O_RDONLY, 0));
+  return fd.ok() && file_layer().fsync(fd.get()) == 0;
+}
+
+bool sync_paths(const std::vector<std::string>& paths) {
+  // After a bulk flush there are hundreds of files: their writes are all
+  // started first, so that each fsync below mostly finds its file written.
+  if (paths.size() > 1) {
+    for (const std::string& p : paths) {
+      FileHandle fd(file_layer().open(p, O_RDONLY, 0));
+      if (fd.ok()) file_layer().start_writeback(fd.get());
+    }
+  }
+  bool ok = true;
+  for (const std::string& p : paths) ok = sync_path(p) && ok;
+  return ok;
+}
+
 namespace {
 
 bool is_dir(const std::string& path) {
@@ -35,14 +54,11 @@ class KeyLock {
 };
 
 // Writes a whole new file (one that no one uses yet).
+// A new file of n bytes, on disk when this returns true.
 bool write_new_file(const std::string& path, const void* data, std::size_t n) {
   FileHandle fd(file_layer().open(path, O_WRONLY | O_CREAT | O_TRUNC, 0666));
-  return fd.ok() && write_all(fd.get(), data, n, 0) && file_layer().close(fd.release()) == 0;
-}
-
-bool sync_path(const std::string& path) {
-  FileHandle fd(file_layer().open(path, O_RDONLY, 0));
-  return fd.ok() && file_layer().fsync(fd.get()) == 0;
+  return fd.ok() && write_all(fd.get(), data, n, 0) && file_layer().fsync(fd.get()) == 0 &&
+         file_layer().close(fd.release()) == 0;
 }
 
 // Merges the log a killed writer left (with the key file locked and no one
@@ -118,11 +134,22 @@ bool initbtree(const std::string& basedir) {
   encode_node(block, buf);
   if (!write_new_file(base + "ab/aa", buf, BTNODESIZE)) { bterrno = 4; return false; }
 
+  // The index and block files and their names are on disk before the key
+  // file names the database, so that a key file never comes back after a
+  // power cut without the files it leads to.
+  std::size_t slash = basedir.find_last_of('/');
+  std::string parent = slash == std::string::npos ? "." : slash == 0 ? "/" : basedir.substr(0, slash);
+  if (!sync_path(base + "aa") || !sync_path(base + "ab") || !sync_path(basedir) ||
+      !sync_path(parent)) {
+    bterrno = 4;
+    return false;
+  }
+
   KEYFILE kf{0, (1 << 16) | 1, 0};
   unsigned char kbuf[KEYFILESIZE];
   encode_keyfile(kf, kbuf);
   if (!write_new_file(base + "key.tmp", kbuf, KEYFILESIZE) ||
-      file_layer().rename(base + "key.tmp", base + "key") != 0) {
+      file_layer().rename(base + "key.tmp", base + "key") != 0 || !sync_path(basedir)) {
     bterrno = 2;
     return false;
   }
@@ -182,25 +209,27 @@ BTREE openbtree(const std::string& dir, bool cflag, bool writ) {
 
 bool sync_changed(BTREE bt) {
   bool ok = true;
-  // After a bulk flush there are hundreds of files: their writes are all
-  // started first, so that each fsync below mostly finds its file written.
-  if (bt->b_dirty_files.size() > 1) {
-    for (const std::string& f : bt->b_dirty_files) {
-      if (f == "key") continue;
-      FileHandle fd(file_layer().open(bpath(bt, f), O_RDONLY, 0));
-      if (fd.ok()) file_layer().start_writeback(fd.get());
-    }
-  }
+  std::vector<std::string> files;
   for (const std::string& f : bt->b_dirty_files) {
     if (f == "key")
       ok = file_layer().fsync(bt->b_kfp.get()) == 0 && ok;
     else
-      ok = sync_path(bpath(bt, f)) && ok;
+      files.push_back(bpath(bt, f));
   }
+  ok = sync_paths(files) && ok;
+  bt->b_dirty_files.clear();
+  return sync_dirs(bt) && ok;
+}
+
+bool sync_dirs(BTREE bt) {
+  bool ok = true;
   for (const std::string& d : bt->b_dirty_dirs)
     ok = sync_path(d.empty() ? bt->b_basedir : bpath(bt, d)) && ok;
-  bt->b_dirty_files.clear();
   bt->b_dirty_dirs.clear();
+  // The exchanges that gave the spares back are on disk: their old bytes
+  // are no one's now, and may be written over.
+  if (ok)
+    for (auto& sp : bt->b_spares) sp.released = false;
   return ok;
 }
 

@@ -43,6 +43,11 @@ class StopLayer : public PosixFileLayer {
   int mkdir(const std::string& path, mode_t mode) override {
     return hit() ? -1 : PosixFileLayer::mkdir(path, mode);
   }
+  // A killed process loses nothing that a sync would have kept: the
+  // system still writes out what it was given. Syncs are left out, which
+  // makes the thousands of runs of a kill test fast.
+  int fsync(int) override { return 0; }
+  void start_writeback(int) override {}
 
  private:
   bool hit() {

@@ -22,7 +22,16 @@ struct Templates {
   int index_full = 0;    // three levels, the last index of 338 keys over a full last block
   std::string path(const char* name) const { return dir / name; }
 
+  // Copies of a scratch database need no syncs: building the templates
+  // merges every record on its own, and each merge would sync.
+  struct NoSyncLayer : PosixFileLayer {
+    int fsync(int) override { return 0; }
+    void start_writeback(int) override {}
+  };
+
   Templates() {
+    NoSyncLayer nosync;
+    set_file_layer(&nosync);
     BTREE bt = openbtree(dir / "build", true, true);
     bt->b_logbudget = 0;
     for (int i = 0;; i++) {
@@ -45,6 +54,7 @@ struct Templates {
       }
     }
     closebtree(bt);
+    set_file_layer(nullptr);
   }
   void snapshot(BTREE bt, const char* name) {
     syncbtree(bt);
