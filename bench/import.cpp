@@ -138,15 +138,16 @@ double import_peak_mb(const std::string& dir, const std::string& path) {
     execl(batch.c_str(), "kinloom-batch", dir.c_str(), "import", path.c_str(), nullptr);
     _exit(127);
   }
+  // The figures of that one process, not of every child so far (the
+  // generator of the file among them).
   int status;
-  waitpid(pid, &status, 0);
+  struct rusage ru;
+  wait4(pid, &status, 0, &ru);
   if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
     std::fprintf(stderr, "%s failed\n", batch.c_str());
     std::exit(1);
   }
-  struct rusage ru;
-  getrusage(RUSAGE_CHILDREN, &ru);
-  return ru.ru_maxrss / 1024.0;  // the largest child so far
+  return ru.ru_maxrss / 1024.0;
 }
 
 void export_to(const std::string& dir, const std::string& out) {

@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 
 #include <cerrno>
+#include <cstring>
 
 #include "btree/btree_impl.h"
 #include "support/fatal.h"
@@ -54,6 +55,17 @@ class KeyLock {
 };
 
 // Writes a whole new file (one that no one uses yet).
+// True when path holds something other than the n bytes at data: a file
+// of an earlier database, which creating one must not write over.
+bool holds_other(const std::string& path, const void* data, std::size_t n) {
+  FileHandle fd(file_layer().open(path, O_RDONLY, 0));
+  if (!fd.ok()) return errno != ENOENT;
+  struct stat st;
+  if (file_layer().fstat(fd.get(), &st) != 0 || st.st_size != static_cast<off_t>(n)) return true;
+  std::string bytes(n, '\0');
+  return !read_all(fd.get(), bytes.data(), n, 0) || std::memcmp(bytes.data(), data, n) != 0;
+}
+
 // A new file of n bytes, on disk when this returns true.
 bool write_new_file(const std::string& path, const void* data, std::size_t n) {
   FileHandle fd(file_layer().open(path, O_WRONLY | O_CREAT | O_TRUNC, 0666));
@@ -127,12 +139,16 @@ bool initbtree(const std::string& basedir) {
   block.i_type = BTBLOCKTYPE;
   unsigned char buf[BTNODESIZE];
 
+  // The files a creation cut short left are written again; those of a
+  // database that lost its key file are left alone, for its records.
   if (!mkalldirs(base + "aa/aa")) { bterrno = 3; return false; }
   encode_node(master, buf);
-  if (!write_new_file(base + "aa/aa", buf, BTNODESIZE)) { bterrno = 3; return false; }
+  if (holds_other(base + "aa/aa", buf, BTNODESIZE) ||
+      !write_new_file(base + "aa/aa", buf, BTNODESIZE)) { bterrno = 3; return false; }
   if (!mkalldirs(base + "ab/aa")) { bterrno = 4; return false; }
   encode_node(block, buf);
-  if (!write_new_file(base + "ab/aa", buf, BTNODESIZE)) { bterrno = 4; return false; }
+  if (holds_other(base + "ab/aa", buf, BTNODESIZE) ||
+      !write_new_file(base + "ab/aa", buf, BTNODESIZE)) { bterrno = 4; return false; }
 
   // The index and block files and their names are on disk before the key
   // file names the database, so that a key file never comes back after a

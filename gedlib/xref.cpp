@@ -1,6 +1,7 @@
 // The key allocator and its file "xrefs".
 #include "gedlib/xref.h"
 
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <cstdint>
@@ -8,6 +9,7 @@
 #include <vector>
 
 #include "btree/btree.h"
+#include "btree/file_layer.h"
 #include "support/fatal.h"
 #include "support/strings.h"
 
@@ -23,10 +25,10 @@ struct Allocator {
 };
 
 Allocator xrefs[NKINDS];
-FilePtr xreffp;
 bool xrefopen = false;
 bool deferred = false;  // writes are held back
 bool pending = false;   // changes not yet written
+bool unsynced = false;  // written since the last sync
 
 std::string xrefs_path() { return bbasedir(BTR) + "/xrefs"; }
 
@@ -46,8 +48,11 @@ std::vector<std::int32_t> image() {
   return words;
 }
 
-// Rewrites the file from its start in one write (unless writes are
-// deferred); any failure is fatal.
+// Writes the state (unless writes are deferred); any failure is fatal.
+// The file is replaced whole: written as "xrefs.tmp" and renamed over the
+// old one, so that a process killed in the middle leaves the old state or
+// the new one, never a mixture that could give out a number in use. It is
+// put on disk by syncxref.
 void writexrefs() {
   if (deferred) {
     pending = true;
@@ -55,14 +60,15 @@ void writexrefs() {
   }
   pending = false;
   std::vector<std::int32_t> words = image();
-  std::FILE* fp = xreffp.get();
-  if (std::fseek(fp, 0, SEEK_SET) != 0) FATAL();
-  if (std::fwrite(words.data(), sizeof(std::int32_t), words.size(), fp) != words.size()) FATAL();
-  if (std::fflush(fp) != 0) FATAL();
+  const std::string path = xrefs_path(), temp = path + ".tmp";
+  FileHandle fd(file_layer().open(temp, O_WRONLY | O_CREAT | O_TRUNC, 0666));
+  if (!fd.ok() || !write_all(fd.get(), words.data(), words.size() * sizeof(std::int32_t), 0) ||
+      file_layer().close(fd.release()) != 0 || file_layer().rename(temp, path) != 0)
+    FATAL();
+  unsynced = true;
 }
 
-void readxrefs() {
-  std::FILE* fp = xreffp.get();
+void readxrefs(std::FILE* fp) {
   std::int32_t counts[NKINDS];
   if (std::fread(counts, sizeof(std::int32_t), NKINDS, fp) != NKINDS) FATAL();
   for (int k = 0; k < NKINDS; ++k) {
@@ -125,9 +131,11 @@ void initxref() {
 
 bool openxref() {
   ASSERT(!xrefopen);
-  xreffp.reset(std::fopen(xrefs_path().c_str(), "r+"));
-  if (!xreffp) return false;
-  readxrefs();
+  // Opened for reading and writing: a session that may not write the
+  // file runs with the allocator closed.
+  FilePtr fp(std::fopen(xrefs_path().c_str(), "r+"));
+  if (!fp) return false;
+  readxrefs(fp.get());
   xrefopen = true;
   return true;
 }
@@ -140,7 +148,14 @@ bool syncxref() {
     writexrefs();
     deferred = held;
   }
-  return std::fflush(xreffp.get()) == 0 && fsync(fileno(xreffp.get())) == 0;
+  if (!unsynced) return true;
+  // The file and its name.
+  for (const std::string& path : {xrefs_path(), bbasedir(BTR)}) {
+    FileHandle fd(file_layer().open(path, O_RDONLY, 0));
+    if (!fd.ok() || file_layer().fsync(fd.get()) != 0) return false;
+  }
+  unsynced = false;
+  return true;
 }
 
 void defer_xrefs() {
@@ -156,14 +171,15 @@ void end_defer_xrefs() {
 void drop_deferred_xrefs() {
   deferred = pending = false;
   if (!xrefopen) return;
-  if (std::fseek(xreffp.get(), 0, SEEK_SET) != 0) FATAL();
-  readxrefs();
+  FilePtr fp(std::fopen(xrefs_path().c_str(), "r"));
+  if (!fp) FATAL();
+  readxrefs(fp.get());
 }
 
 void closexref() {
-  if (xreffp) syncxref();
-  xreffp.reset();
+  if (xrefopen) syncxref();
   xrefopen = false;
+  unsynced = false;
   deferred = pending = false;
   for (auto& a : xrefs) a = Allocator{};
 }

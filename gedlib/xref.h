@@ -7,8 +7,9 @@
 // five counts (I, F, E, S, X) and then the five arrays: each array's first
 // number is the next never-issued number, the rest are numbers taken back,
 // in the order they came back (the last one is issued first). The file is
-// rewritten from its start after every change and never truncated, so
-// bytes beyond the arrays may remain from a longer earlier state.
+// written again whole after every change, and replaces the old one only
+// once it is complete (a file of an earlier build may hold bytes beyond
+// the arrays, from a longer earlier state; they are ignored).
 #pragma once
 
 #include <cstddef>

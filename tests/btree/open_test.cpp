@@ -68,6 +68,31 @@ TEST(Keys, NewFilesAreNumberedShellByShell) {
   closebtree(bt);
 }
 
+TEST(Open, CreationWritesOverNoEarlierDatabase) {
+  // A database whose key file is gone keeps its records: creating one
+  // there is refused. A creation cut short before its key file is done
+  // again.
+  ScratchDir dir;
+  std::string db = dir / "db";
+  BTREE bt = openbtree(db, true, true);
+  ASSERT_NE(bt, nullptr);
+  ASSERT_TRUE(addrecord(bt, str2rkey("I1"), "0 @I1@ INDI\n"));
+  ASSERT_TRUE(closebtree(bt));
+  const std::string block = read_file(db + "/ab/aa");
+  ASSERT_EQ(std::remove((db + "/key").c_str()), 0);
+  EXPECT_EQ(openbtree(db, true, true), nullptr);
+  EXPECT_EQ(bterrno, 2);
+  EXPECT_EQ(read_file(db + "/ab/aa"), block);
+  EXPECT_FALSE(path_exists(db + "/key"));
+
+  std::string fresh = dir / "fresh";
+  ASSERT_TRUE(closebtree(openbtree(fresh, true, true)));
+  ASSERT_EQ(std::remove((fresh + "/key").c_str()), 0);
+  bt = openbtree(fresh, true, true);
+  ASSERT_NE(bt, nullptr) << bterrno;
+  ASSERT_TRUE(closebtree(bt));
+}
+
 TEST(Open, CreatesMissingDirectoriesAndTheFirstFiles) {
   ScratchDir dir;
   std::string db = dir / "a/b/c";

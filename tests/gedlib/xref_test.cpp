@@ -3,13 +3,21 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
+#include "btree/file_layer.h"
 #include "common/scratch_dir.h"
 #include "support/user_port.h"
+#include "tests/btree/stop_layer.h"
 #include "tests/gedlib/scratch_db.h"
 
 namespace {
@@ -95,17 +103,16 @@ TEST_F(Xrefs, ManyTakeBacksGrowAndSurviveReopening) {
   EXPECT_EQ(getfxref(), "@F31@");
 }
 
-TEST_F(Xrefs, FileIsNeverTruncated) {
+TEST_F(Xrefs, FileHoldsTheStateWholeAndBytesBeyondAreIgnored) {
   for (int i = 0; i < 3; ++i) getixref();
   for (int k = 1; k <= 3; ++k) addixref(k);
-  std::size_t longest = file().size();
-  EXPECT_EQ(longest, 52u);
+  EXPECT_EQ(file().size(), 52u);
   for (int i = 0; i < 3; ++i) getixref();
-  std::string bytes = file();
-  EXPECT_EQ(bytes.size(), longest);
-  EXPECT_EQ(words_of(bytes.substr(0, 40)),
-            (std::vector<std::int32_t>{1, 1, 1, 1, 1, 4, 1, 1, 1, 1}));
-  reopen();  // the bytes beyond are ignored
+  EXPECT_EQ(words_of(file()), (std::vector<std::int32_t>{1, 1, 1, 1, 1, 4, 1, 1, 1, 1}));
+  // A file left longer by an earlier state (as earlier builds kept it).
+  closexref();
+  write_file(db.path() + "/xrefs", file() + bytes_of({7, 8, 9}));
+  ASSERT_TRUE(openxref());
   EXPECT_EQ(getixref(), "@I4@");
 }
 
@@ -130,6 +137,73 @@ TEST_F(Xrefs, LargestKeyThenFatal) {
         getixref();
       },
       "FATAL: xref.cpp: line [0-9]+");
+}
+
+// The words of a state as the allocator reads it (the counts, then the
+// arrays), or nothing when the bytes do not hold one.
+std::vector<std::int32_t> state_of(const std::string& bytes) {
+  std::vector<std::int32_t> w = words_of(bytes);
+  if (w.size() < 5) return {};
+  std::size_t n = 5;
+  for (int k = 0; k < 5; ++k) {
+    if (w[static_cast<std::size_t>(k)] < 1) return {};
+    n += static_cast<std::size_t>(w[static_cast<std::size_t>(k)]);
+  }
+  if (w.size() < n) return {};
+  w.resize(n);
+  return w;
+}
+
+TEST_F(Xrefs, AProcessKilledWhileWritingLeavesTheOldStateOrTheNew) {
+  // More numbers taken back than a page holds, so that a state is more
+  // than one piece of writing.
+  for (int i = 0; i < 1500; ++i) getixref();
+  for (int k = 1; k <= 1200; ++k) addixref(k);
+  closexref();
+  ScratchDir keep;
+  const std::string tmpl = keep / "db";
+  std::filesystem::copy(db.path(), tmpl, std::filesystem::copy_options::recursive);
+  ASSERT_EQ(resetbtree(tmpl), ResetResult::ok);  // copied while open for writing
+  const std::function<void()> ops[] = {[] { getixref(); }, [] { getfxref(); },
+                                       [] { addixref(5000); }, [] { addfxref(1); },
+                                       [] { getixref(); }};
+  // The states, one after each change.
+  ASSERT_TRUE(openxref());
+  std::vector<std::vector<std::int32_t>> states{state_of(file())};
+  for (const auto& op : ops) {
+    op();
+    states.push_back(state_of(file()));
+  }
+  closexref();
+
+  for (long n = 1;; ++n) {
+    SCOPED_TRACE(n);
+    ScratchDir work;
+    const std::string copy = work / "db";
+    std::filesystem::copy(tmpl, copy, std::filesystem::copy_options::recursive);
+    pid_t pid = fork();
+    if (pid == 0) {
+      // The parent's database is left as it is: the child works on its copy.
+      BTR = openbtree(copy, false, true);
+      if (!BTR || !openxref()) _exit(3);
+      StopLayer layer(n);
+      set_file_layer(&layer);
+      for (const auto& op : ops) op();
+      _exit(0);
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status));
+    int code = WEXITSTATUS(status);
+    ASSERT_TRUE(code == 0 || code == StopLayer::kStopped) << code;
+    std::vector<std::int32_t> got = state_of(read_file(copy + "/xrefs"));
+    EXPECT_NE(std::find(states.begin(), states.end(), got), states.end()) << got.size() << " words";
+    if (code == 0) {
+      EXPECT_EQ(got, states.back());
+      EXPECT_GT(n, 5);
+      break;
+    }
+  }
 }
 
 using XrefsDeathTest = Xrefs;
