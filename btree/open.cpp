@@ -54,7 +54,6 @@ class KeyLock {
   bool ok_;
 };
 
-// Writes a whole new file (one that no one uses yet).
 // True when path holds something other than the n bytes at data: a file
 // of an earlier database, which creating one must not write over.
 bool holds_other(const std::string& path, const void* data, std::size_t n) {
@@ -66,7 +65,8 @@ bool holds_other(const std::string& path, const void* data, std::size_t n) {
   return !read_all(fd.get(), bytes.data(), n, 0) || std::memcmp(bytes.data(), data, n) != 0;
 }
 
-// A new file of n bytes, on disk when this returns true.
+// Writes a whole new file (one that no one uses yet), on disk when this
+// returns true.
 bool write_new_file(const std::string& path, const void* data, std::size_t n) {
   FileHandle fd(file_layer().open(path, O_WRONLY | O_CREAT | O_TRUNC, 0666));
   return fd.ok() && write_all(fd.get(), data, n, 0) && file_layer().fsync(fd.get()) == 0 &&
