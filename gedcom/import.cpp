@@ -228,7 +228,7 @@ void load_records(std::FILE* fp, KindCounters& counts, int* note_row) {
   commit_loaded(batch);
   endbulk(BTR);
   end_defer_xrefs();
-  syncbtree(BTR);
+  if (!syncbtree(BTR)) FATAL();
   set_final_cleanup(outer_cleanup);
   outer_cleanup = nullptr;
   set_active_index_batch(nullptr);
