@@ -156,8 +156,8 @@ void keep_spare(BTREE bt, const std::string& name, std::int64_t size, int fd) {
     if (it->size > longest->size) longest = it;
   if (longest->fd >= 0) file_layer().close(longest->fd);
   // Its old name may still be the block's on disk until the directories
-  // are synced.
-  if (longest->released) sync_dirs(bt);
-  file_layer().unlink(bpath(bt, longest->name));
+  // are synced; if they cannot be, the file stays (a later open removes
+  // it).
+  if (!longest->released || sync_dirs(bt)) file_layer().unlink(bpath(bt, longest->name));
   spares.erase(longest);
 }

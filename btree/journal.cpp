@@ -206,6 +206,12 @@ void Txn::commit() {
   // The new files are on disk before any name leads to them: after a power
   // cut a name gives the old bytes or the new, never pages of neither.
   if (!sync_paths(written)) FATAL();
+  // So is a file key taken for them: the key file that names the next one
+  // must not come back older than the files that use it.
+  if (bt_->b_dirty_files.count("key")) {
+    if (file_layer().fsync(bt_->b_kfp.get()) != 0) FATAL();
+    bt_->b_dirty_files.erase("key");
+  }
 
   // One file: swapped with the old one in one step. The old bytes become
   // a spare, reused by a later change once the swap is on disk

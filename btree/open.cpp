@@ -5,7 +5,6 @@
 #include <sys/stat.h>
 
 #include <cerrno>
-#include <cstring>
 
 #include "btree/btree_impl.h"
 #include "support/fatal.h"
@@ -16,7 +15,11 @@ BTREE BTR = nullptr;
 
 bool sync_path(const std::string& path) {
   FileHandle fd(file_layer().open(path, O_RDONLY, 0));
-  return fd.ok() && file_layer().fsync(fd.get()) == 0;
+  if (!fd.ok()) return false;
+  if (file_layer().fsync(fd.get()) == 0) return true;
+  // A file system that cannot sync (a directory, on some network and
+  // shared-folder mounts) has nothing to wait for.
+  return errno == EINVAL || errno == ENOTSUP;
 }
 
 bool sync_paths(const std::vector<std::string>& paths) {
@@ -54,15 +57,22 @@ class KeyLock {
   bool ok_;
 };
 
-// True when path holds something other than the n bytes at data: a file
-// of an earlier database, which creating one must not write over.
+// True when path holds something other than what a creation cut short
+// leaves of the n bytes at data (a part of them, or zeros where they were
+// not yet written): a file of an earlier database, which creating one
+// must not write over.
 bool holds_other(const std::string& path, const void* data, std::size_t n) {
   FileHandle fd(file_layer().open(path, O_RDONLY, 0));
   if (!fd.ok()) return errno != ENOENT;
   struct stat st;
-  if (file_layer().fstat(fd.get(), &st) != 0 || st.st_size != static_cast<off_t>(n)) return true;
-  std::string bytes(n, '\0');
-  return !read_all(fd.get(), bytes.data(), n, 0) || std::memcmp(bytes.data(), data, n) != 0;
+  if (file_layer().fstat(fd.get(), &st) != 0 || st.st_size > static_cast<off_t>(n)) return true;
+  std::size_t size = static_cast<std::size_t>(st.st_size);
+  std::string bytes(size, '\0');
+  if (!read_all(fd.get(), bytes.data(), size, 0)) return true;
+  const char* want = static_cast<const char*>(data);
+  for (std::size_t i = 0; i < size; ++i)
+    if (bytes[i] != want[i] && bytes[i] != '\0') return true;
+  return false;
 }
 
 // Writes a whole new file (one that no one uses yet), on disk when this
@@ -83,7 +93,8 @@ bool replay_log(BTREE bt) {
   if (!log_load(bt)) return false;
   merge_pending(bt);
   bool ok = syncbtree(bt) && log_remove(bt);
-  remove_stale_temps(bt->b_basedir);
+  // Spares may hold the old bytes of blocks whose swaps are not on disk.
+  if (ok) remove_stale_temps(bt->b_basedir);
   // A reader keeps no descriptor open for writing.
   forget_all_fds(bt);
   bt->b_write = writer;
@@ -224,24 +235,37 @@ BTREE openbtree(const std::string& dir, bool cflag, bool writ) {
 }
 
 bool sync_changed(BTREE bt) {
-  bool ok = true;
+  // A file or directory that could not be synced stays in its set, so
+  // that every later sync tries it again and fails as long as it does.
   std::vector<std::string> files;
-  for (const std::string& f : bt->b_dirty_files) {
-    if (f == "key")
-      ok = file_layer().fsync(bt->b_kfp.get()) == 0 && ok;
+  for (const std::string& f : bt->b_dirty_files)
+    if (f != "key") files.push_back(bpath(bt, f));
+  bool ok = true;
+  if (bt->b_dirty_files.count("key")) {
+    if (file_layer().fsync(bt->b_kfp.get()) == 0)
+      bt->b_dirty_files.erase("key");
     else
-      files.push_back(bpath(bt, f));
+      ok = false;
   }
-  ok = sync_paths(files) && ok;
-  bt->b_dirty_files.clear();
+  if (sync_paths(files)) {
+    for (auto it = bt->b_dirty_files.begin(); it != bt->b_dirty_files.end();)
+      it = *it == "key" ? std::next(it) : bt->b_dirty_files.erase(it);
+  } else {
+    ok = false;
+  }
   return sync_dirs(bt) && ok;
 }
 
 bool sync_dirs(BTREE bt) {
   bool ok = true;
-  for (const std::string& d : bt->b_dirty_dirs)
-    ok = sync_path(d.empty() ? bt->b_basedir : bpath(bt, d)) && ok;
-  bt->b_dirty_dirs.clear();
+  for (auto it = bt->b_dirty_dirs.begin(); it != bt->b_dirty_dirs.end();) {
+    if (sync_path(it->empty() ? bt->b_basedir : bpath(bt, *it))) {
+      it = bt->b_dirty_dirs.erase(it);
+    } else {
+      ok = false;
+      ++it;
+    }
+  }
   // The exchanges that gave the spares back are on disk: their old bytes
   // are no one's now, and may be written over.
   if (ok)
@@ -262,8 +286,10 @@ bool closebtree(BTREE bt) {
   // holds is merged by the next open.
   bool merged = bt->b_write && bt->b_busy == 0;
   if (merged) merge_pending(bt);
-  if (bt->b_write) syncbtree(bt);
-  if (merged) log_remove(bt);
+  // What could not be put on disk is kept for the next open: the log, and
+  // the spares that may still hold blocks' old bytes.
+  const bool synced = !bt->b_write || syncbtree(bt);
+  if (merged && synced) log_remove(bt);
   int kfd = bt->b_kfp.get();
   KeyLock lock(kfd);
   // The count on disk is lowered, not the one this session read at its
@@ -277,11 +303,11 @@ bool closebtree(BTREE bt) {
   } else if (kf.k_ostat > 0) {
     kf.k_ostat--;
   }
-  if (bt->b_write) remove_stale_temps(bt->b_basedir);
+  if (bt->b_write && synced) remove_stale_temps(bt->b_basedir);
   bool ok = lock.ok() && write_keyfile(kfd, kf);
-  if (bt->b_write) file_layer().fsync(kfd);
+  if (bt->b_write && file_layer().fsync(kfd) != 0) ok = false;
   if (!ok) bterrno = 2;
-  return ok;
+  return ok && synced;
 }
 
 ResetResult resetbtree(const std::string& dir) {

@@ -36,11 +36,13 @@ constexpr std::size_t PENDING_OVERHEAD = 96;
 constexpr int PROGRESS_RECORDS = 4096;
 
 // A record the loading pass drops (node_to_node refuses a person without a
-// NAME line and a family without HUSB, WIFE and CHIL lines). Every line
+// NAME line and a family without HUSB, WIFE and CHIL lines; the validation
+// pass marks as unlinked a family whose links all lead to such persons).
+// Every line
 // that points at it, at any level, is taken out of the records stored with
-// the lines below it, so that no pointer leads to a key without a record:
-// the database's statistics count only records it holds, and a file it
-// saves loads again.
+// the lines below it (text lines keep their values as they are), so that
+// no pointer leads to a key without a record: the database's statistics
+// count only records it holds.
 bool dropped(const ELMNT& e) {
   return (e.type == KIND_INDI && !e.named) || (e.type == KIND_FAM && !e.linked);
 }
@@ -87,16 +89,21 @@ int rewrite_pointer(NODE line) {
   return e;
 }
 
+// Lines whose values are text that may look like a pointer: a name, a
+// sex, the continuation of a note. Their lines are never taken out.
+bool text_line(std::string_view tag) {
+  return tag == "NAME" || tag == "SEX" || tag == "CONT" || tag == "CONC";
+}
+
 // Gives node its new key and rewrites every pointer in it, taking out
-// the lines that point at dropped records.
+// the lines that point at dropped records. A text value, or the value of
+// the record's own line, that names a dropped record stays as the file
+// has it: it gets no key.
 void rewrite_record(NODE node, const std::string& key) {
   const ElementTable& elements = import_elements();
   if (key != node->n_xref) node->n_xref = key;
   int self_value = pointed_element(node->n_val);
-  if (self_value >= 0 && dropped(elements[self_value]))
-    node->n_val.clear();
-  else
-    rewrite_pointer(node);
+  if (self_value >= 0 && !dropped(elements[self_value])) rewrite_pointer(node);
   // Lines are rewritten in the order of the file, each before the lines
   // below it (keys are given in the order pointers are first met); the
   // lines still to come at each level are kept here, not on the call
@@ -114,13 +121,13 @@ void rewrite_record(NODE node, const std::string& key) {
     }
     at.line = line->n_sibling;
     int e = pointed_element(line->n_val);
-    if (e >= 0 && dropped(elements[e])) {
+    if (e >= 0 && dropped(elements[e]) && !text_line(line->n_tag)) {
       (at.prev ? at.prev->n_sibling : at.parent->n_child) = at.line;
       line->n_sibling = nullptr;
       free_nodes(line);
       continue;
     }
-    if (e >= 0) line->n_val = translate_element(e);
+    if (e >= 0 && !dropped(elements[e])) line->n_val = translate_element(e);
     at.prev = line;
     if (line->n_child) levels.push_back({line, nullptr, line->n_child});
   }
@@ -192,10 +199,17 @@ void load_records(std::FILE* fp, KindCounters& counts, int* note_row) {
     // goes on a row of its own below the counters, not after whichever
     // counter row was written last.
     int self = pointed_element(node->n_xref);
-    if (self >= 0 && dropped(import_elements()[self])) wpos((*note_row)++, 0);
+    const bool drop = self >= 0 && dropped(import_elements()[self]);
+    if (drop) wpos((*note_row)++, 0);
     int type;
     if (NODE rec = node_to_node(node, &type)) {
-      restore_record(rec, type, counts.of_kind(type), &pending);
+      if (!drop) {
+        restore_record(rec, type, counts.of_kind(type), &pending);
+      } else {
+        // A family whose links all lead to dropped persons: noted as
+        // node_to_node notes one without links.
+        stdout_printf("%s", noiref);
+      }
       if (rec != node) free_nodes(rec);
     }
     free_nodes(node);
@@ -214,7 +228,7 @@ void load_records(std::FILE* fp, KindCounters& counts, int* note_row) {
   commit_loaded(batch);
   endbulk(BTR);
   end_defer_xrefs();
-  syncbtree(BTR);
+  if (!syncbtree(BTR)) FATAL();
   set_final_cleanup(outer_cleanup);
   outer_cleanup = nullptr;
   set_active_index_batch(nullptr);

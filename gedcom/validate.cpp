@@ -53,6 +53,8 @@ struct Validation {
   int num_errors = 0;
   int num_warns = 0;
   FilePtr log;
+  // The HUSB, WIFE and CHIL links of families: family and person elements.
+  std::vector<std::pair<int, int>> family_links;
 };
 
 Validation& state() {
@@ -125,10 +127,11 @@ void handle_value(std::string_view val, int line) {
 // A FATH or MOTH line in a person, a HUSB or WIFE line in a family: one
 // more link of that side on the current record, and a sex bit on the
 // person named.
-void parent_link(std::string_view val, int* count, int sexbit) {
+int parent_link(std::string_view val, int* count, int sexbit) {
   if (count) ++*count;
   int p = add_defn(KIND_INDI, val.substr(1, val.size() - 2), 0);
   if (p >= 0) state().elements[p].sex |= static_cast<std::uint8_t>(sexbit);
+  return p;
 }
 
 void person_line(std::string_view tag, std::string_view val) {
@@ -163,12 +166,14 @@ void family_line(std::string_view tag, std::string_view val) {
   bool husb = tag == "HUSB", wife = tag == "WIFE";
   if (husb || wife || tag == "CHIL") {
     if (fam) fam->linked = true;
+    int p = -1;
     if (!pointer_value(val))
       handle_err(misval, lineno, std::string(tag).c_str());
     else if (husb || wife)
-      parent_link(val, fam ? (husb ? &fam->male : &fam->fmle) : nullptr, husb ? 4 : 8);
+      p = parent_link(val, fam ? (husb ? &fam->male : &fam->fmle) : nullptr, husb ? 4 : 8);
     else
-      add_defn(KIND_INDI, val.substr(1, val.size() - 2), 0);
+      p = add_defn(KIND_INDI, val.substr(1, val.size() - 2), 0);
+    if (fam && p >= 0) v.family_links.emplace_back(v.family, p);
   } else {
     handle_value(val, lineno);
   }
@@ -198,6 +203,22 @@ void record_line(std::string_view xref, std::string_view tag, KindCounters& coun
   } else if (kind == KIND_FAM) {
     v.family = index;
   }
+}
+
+// A family whose HUSB, WIFE and CHIL lines all name persons the loading
+// pass drops (they have no NAME line) would be stored with no links, and
+// dropped when its database is saved and loaded again: it is dropped now,
+// as a family without links is.
+void drop_families_of_dropped_persons() {
+  Validation& v = state();
+  std::vector<bool> live(static_cast<std::size_t>(v.elements.size()), false);
+  for (auto [f, p] : v.family_links)
+    if (v.elements[p].type == KIND_INDI && v.elements[p].named) live[static_cast<std::size_t>(f)] = true;
+  for (int i = 0; i < v.elements.size(); ++i)
+    if (v.elements[i].type == KIND_FAM && !live[static_cast<std::size_t>(i)])
+      v.elements[i].linked = false;
+  v.family_links.clear();
+  v.family_links.shrink_to_fit();
 }
 
 // Errors and warnings found once every label is known, in creation order.
@@ -313,6 +334,7 @@ bool validate_gedcom(std::FILE* fp) {
   v.defline = 0;
   v.log.reset();
   v.elements.clear();
+  v.family_links.clear();
   v.rec_type = KIND_OTHR;
   v.person = v.family = -1;
   v.named = false;
@@ -370,5 +392,6 @@ bool validate_gedcom(std::FILE* fp) {
   counts.show();
   check_references();
   v.log.reset();
+  drop_families_of_dropped_persons();
   return v.num_errors == 0;
 }

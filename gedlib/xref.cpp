@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdint>
 #include <cstdio>
 #include <vector>
@@ -50,9 +51,9 @@ std::vector<std::int32_t> image() {
 
 // Writes the state (unless writes are deferred); any failure is fatal.
 // The file is replaced whole: written as "xrefs.tmp" and renamed over the
-// old one, so that a process killed in the middle leaves the old state or
-// the new one, never a mixture that could give out a number in use. It is
-// put on disk by syncxref.
+// old one once it is on disk, so that a process killed in the middle (or
+// a power cut) leaves the old state or the new one, never a mixture that
+// could give out a number in use; syncxref puts its name on disk.
 void writexrefs() {
   if (deferred) {
     pending = true;
@@ -63,7 +64,8 @@ void writexrefs() {
   const std::string path = xrefs_path(), temp = path + ".tmp";
   FileHandle fd(file_layer().open(temp, O_WRONLY | O_CREAT | O_TRUNC, 0666));
   if (!fd.ok() || !write_all(fd.get(), words.data(), words.size() * sizeof(std::int32_t), 0) ||
-      file_layer().close(fd.release()) != 0 || file_layer().rename(temp, path) != 0)
+      file_layer().fsync(fd.get()) != 0 || file_layer().close(fd.release()) != 0 ||
+      file_layer().rename(temp, path) != 0)
     FATAL();
   unsynced = true;
 }
@@ -149,11 +151,10 @@ bool syncxref() {
     deferred = held;
   }
   if (!unsynced) return true;
-  // The file and its name.
-  for (const std::string& path : {xrefs_path(), bbasedir(BTR)}) {
-    FileHandle fd(file_layer().open(path, O_RDONLY, 0));
-    if (!fd.ok() || file_layer().fsync(fd.get()) != 0) return false;
-  }
+  FileHandle fd(file_layer().open(bbasedir(BTR), O_RDONLY, 0));
+  // (A file system that cannot sync a directory has nothing to wait for.)
+  if (!fd.ok() || (file_layer().fsync(fd.get()) != 0 && errno != EINVAL && errno != ENOTSUP))
+    return false;
   unsynced = false;
   return true;
 }

@@ -85,12 +85,21 @@ TEST(Open, CreationWritesOverNoEarlierDatabase) {
   EXPECT_EQ(read_file(db + "/ab/aa"), block);
   EXPECT_FALSE(path_exists(db + "/key"));
 
+  // What a creation cut short leaves: the files whole, one of them empty
+  // or only partly written.
   std::string fresh = dir / "fresh";
   ASSERT_TRUE(closebtree(openbtree(fresh, true, true)));
-  ASSERT_EQ(std::remove((fresh + "/key").c_str()), 0);
-  bt = openbtree(fresh, true, true);
-  ASSERT_NE(bt, nullptr) << bterrno;
-  ASSERT_TRUE(closebtree(bt));
+  const std::string master = read_file(fresh + "/aa/aa");
+  for (const std::string& left : {master, std::string(), master.substr(0, 100),
+                                  master.substr(0, 2000) + std::string(2096, '\0')}) {
+    SCOPED_TRACE(left.size());
+    ASSERT_EQ(std::remove((fresh + "/key").c_str()), 0);
+    write_file(fresh + "/aa/aa", left);
+    bt = openbtree(fresh, true, true);
+    ASSERT_NE(bt, nullptr) << bterrno;
+    ASSERT_TRUE(closebtree(bt));
+    EXPECT_EQ(read_file(fresh + "/aa/aa"), master);
+  }
 }
 
 TEST(Open, CreatesMissingDirectoriesAndTheFirstFiles) {

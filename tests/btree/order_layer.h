@@ -10,8 +10,9 @@
 //   not written again or removed until the directories of that exchange
 //   are synced (else a cut could bring back the old name on half-new
 //   bytes, or on no file);
-// - the journal is removed only when the directories its renames changed
-//   and the key file it wrote are on disk;
+// - the journal is put in place only when the key file (with the file
+//   keys its files use) is on disk, and removed only when the directories
+//   its renames changed and the key file it wrote are on disk;
 // - the key file of a new database is renamed into place only when every
 //   file and directory written before it is on disk.
 //
@@ -83,6 +84,10 @@ class OrderLayer : public PosixFileLayer {
         faults.push_back("the key file named the database before its files were on disk: " + to);
     }
     ino_t replaced = inode_of(to);
+    if (released_.count(replaced))
+      faults.push_back("a file given back by an exchange not yet on disk was renamed over: " + to);
+    if (base(to) == "journal" && key_ && dirty_.count(key_))
+      faults.push_back("the journal was put in place before the key file it relies on");
     int r = PosixFileLayer::rename(from, to);
     if (r == 0) {
       forget(replaced);
@@ -131,9 +136,13 @@ class OrderLayer : public PosixFileLayer {
     if (r == 0) forget(gone);
     return r;
   }
-  // The key file, whose writes between a journal's rename and its removal
-  // must be on disk before the removal.
-  void watch_key(const std::string& path) { key_ = inode_of(path); }
+  // The key file, whose writes before a journal's rename, and between the
+  // rename and the journal's removal, must be on disk first.
+  // (What was written to it before, at the open, is not the journal's.)
+  void watch_key(const std::string& path) {
+    key_ = inode_of(path);
+    dirty_.erase(key_);
+  }
 
  private:
   static std::string parent(const std::string& path) {

@@ -110,4 +110,49 @@ TEST(SyncOrder, MergingALogLeftBehind) {
   EXPECT_EQ(faults_of(db, [](BTREE) {}), Faults{});
 }
 
+// An OrderLayer on which fsync of a directory fails while fail is set.
+struct FailingDirSync : OrderLayer {
+  bool fail = false;
+  int fsync(int fd) override {
+    struct stat st;
+    if (fail && PosixFileLayer::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
+      errno = EIO;
+      return -1;
+    }
+    return OrderLayer::fsync(fd);
+  }
+};
+
+TEST(SyncOrder, ASyncThatFailsKeepsWhatItCouldNotPutOnDisk) {
+  // A failed sync is tried again by the next, spares whose swaps it could
+  // not put on disk are not written over, and a close that cannot sync
+  // keeps the log for the next open.
+  ScratchDir work;
+  std::string db = work / "db";
+  FailingDirSync layer;
+  set_file_layer(&layer);
+  BTREE bt = openbtree(db, true, true);
+  ASSERT_NE(bt, nullptr);
+  layer.watch_key(db + "/key");
+  const std::string big = record_for("L", LOGMAXRECORD + 1, 1);
+  ASSERT_TRUE(addrecord(bt, str2rkey("L1"), big));  // swapped: a spare given back
+  layer.fail = true;
+  EXPECT_FALSE(syncbtree(bt));
+  EXPECT_FALSE(syncbtree(bt));  // tried again, not forgotten
+  ASSERT_TRUE(addrecord(bt, str2rkey("L2"), big));
+  ASSERT_TRUE(addrecord(bt, str2rkey("L1"), big + "x"));
+  ASSERT_TRUE(addrecord(bt, str2rkey("S1"), "small"));  // in the log
+  EXPECT_FALSE(closebtree(bt));
+  EXPECT_TRUE(path_exists(db + "/" + LOGFILE));
+  set_file_layer(nullptr);
+  EXPECT_EQ(layer.faults, Faults{});
+  bt = openbtree(db, false, true);
+  ASSERT_NE(bt, nullptr) << bterrno;
+  EXPECT_EQ(getrecord(bt, str2rkey("S1")), "small");
+  EXPECT_EQ(getrecord(bt, str2rkey("L1")), big + "x");
+  std::string why;
+  EXPECT_TRUE(checkbtree(bt, &why)) << why;
+  closebtree(bt);
+}
+
 }  // namespace

@@ -134,22 +134,43 @@ TEST_F(Import, PointersToRecordsThatAreDroppedAreTakenOut) {
                           "1 BIRT\n2 DATE 1901\n2 ASSO @I2@\n3 RELA witness\n2 PLAC Here\n"
                           "0 @F1@ FAM\n1 MARR\n2 DATE 1900\n"
                           "0 @F2@ FAM\n1 HUSB @I1@\n1 CHIL @I2@\n"
-                          "0 @N1@ NOTE @I2@\n1 CONT about her\n"
+                          "0 @N1@ NOTE @I2@\n1 CONT @F1@\n1 CONC about her\n"
+                          "0 @I3@ INDI\n1 NAME @F1@\n1 SEX @F1@\n"
                           "0 @I2@ INDI\n1 SEX F\n1 FAMC @F2@\n"));
   // Dropped records get no keys: F2 of the file is F1 of the database.
   EXPECT_EQ(record("I1"),
             "0 @I1@ INDI\n1 NAME A /B/\n1 BIRT\n2 DATE 1901\n2 PLAC Here\n1 FAMS @F1@\n");
   EXPECT_EQ(record("F1"), "0 @F1@ FAM\n1 HUSB @I1@\n");
-  EXPECT_EQ(record("X1"), "0 @X1@ NOTE\n1 CONT about her\n");
-  EXPECT_FALSE(isrecord(BTR, str2rkey("I2")));
+  // Text that names a dropped record stays as the file has it.
+  EXPECT_EQ(record("X1"), "0 @X1@ NOTE @I2@\n1 CONT @F1@\n1 CONC about her\n");
+  EXPECT_EQ(record("I2"), "0 @I2@ INDI\n1 NAME @F1@\n1 SEX @F1@\n");
+  EXPECT_FALSE(isrecord(BTR, str2rkey("I3")));
   EXPECT_FALSE(isrecord(BTR, str2rkey("F2")));
   EXPECT_NE(port.out.find(noiref), std::string::npos);
   EXPECT_NE(port.out.find(misnam), std::string::npos);
-  EXPECT_EQ(port.messages.back(), "Added (1P, 1F, 0S, 0E, 1X) records from file `in.ged'.");
+  EXPECT_EQ(port.messages.back(), "Added (2P, 1F, 0S, 0E, 1X) records from file `in.ged'.");
   // The statistics count what the database holds.
-  EXPECT_EQ(num_indis(), 1);
+  EXPECT_EQ(num_indis(), 2);
   EXPECT_EQ(num_fams(), 1);
   EXPECT_EQ(getfxref(), "@F2@");
+}
+
+TEST_F(Import, AFamilyWhoseLinksAllLeadToDroppedPersonsIsDroppedToo) {
+  // F1's only child has no name (the last person, with no trailer after
+  // it, is not checked for one): stored, F1 would have no links left, and
+  // a saved copy of the database would drop it on loading.
+  ASSERT_TRUE(import_text("0 @A@ INDI\n1 NAME Ann /Lee/\n1 FAMS @F2@\n1 ASSO @F1@\n"
+                          "0 @F1@ FAM\n1 CHIL @C@\n1 MARR\n2 DATE 1900\n"
+                          "0 @F2@ FAM\n1 WIFE @A@\n1 CHIL @C@\n"
+                          "0 @C@ INDI\n1 FAMC @F1@\n1 FAMC @F2@\n"));
+  EXPECT_EQ(record("I1"), "0 @I1@ INDI\n1 NAME Ann /Lee/\n1 FAMS @F1@\n");
+  EXPECT_EQ(record("F1"), "0 @F1@ FAM\n1 WIFE @I1@\n");
+  EXPECT_FALSE(isrecord(BTR, str2rkey("F2")));
+  EXPECT_EQ(port.messages.back(), "Added (1P, 1F, 0S, 0E, 0X) records from file `in.ged'.");
+  EXPECT_EQ(num_fams(), 1);
+  std::size_t first = port.out.find(noiref);
+  ASSERT_NE(first, std::string::npos);
+  EXPECT_EQ(port.out.find(noiref, first + 1), std::string::npos);  // F1 alone
 }
 
 TEST_F(Import, ValuesTheValidationDidNotRegisterStayAsTheyAre) {

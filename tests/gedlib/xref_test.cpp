@@ -17,6 +17,7 @@
 #include "btree/file_layer.h"
 #include "common/scratch_dir.h"
 #include "support/user_port.h"
+#include "tests/btree/order_layer.h"
 #include "tests/btree/stop_layer.h"
 #include "tests/gedlib/scratch_db.h"
 
@@ -137,6 +138,16 @@ TEST_F(Xrefs, LargestKeyThenFatal) {
         getixref();
       },
       "FATAL: xref.cpp: line [0-9]+");
+}
+
+TEST_F(Xrefs, ANewStateIsOnDiskBeforeItsName) {
+  OrderLayer layer;
+  set_file_layer(&layer);
+  getixref();
+  addixref(1);
+  EXPECT_TRUE(syncxref());
+  set_file_layer(nullptr);
+  EXPECT_EQ(layer.faults, std::vector<std::string>{});
 }
 
 // The words of a state as the allocator reads it (the counts, then the
