@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <charconv>
 #include <cstdint>
+#include <string>
+#include <vector>
 
 #include "btree/btree.h"
 #include "gedcom/counters.h"
@@ -154,6 +156,57 @@ void commit_loaded(IndexBatch& batch) {
   if (!flushbulk(BTR)) FATAL();
 }
 
+// The length of line n at level lev as record text writes it.
+std::size_t written_length(NODE n, int lev) {
+  std::size_t len = std::to_string(lev).size() + 1 + n->n_tag.size();
+  if (!n->n_xref.empty()) len += n->n_xref.size() + 1;
+  if (!n->n_val.empty()) len += 1 + n->n_val.size();
+  return len;
+}
+
+// A place at most max bytes into v (which is longer) to cut it: not inside
+// a UTF-8 character, and with no white space on either side, which reading
+// the lines back would drop; 0 when there is none.
+std::size_t cut_point(std::string_view v, std::size_t max) {
+  for (std::size_t p = utf8_prefix_len(v, max); p > 0; p = utf8_prefix_len(v, p - 1))
+    if (!iswhite(static_cast<unsigned char>(v[p - 1])) && !iswhite(static_cast<unsigned char>(v[p])))
+      return p;
+  return 0;
+}
+
+// A line that writing makes longer than a GEDCOM line may be (the blank
+// after the level that "1NOTE" leaves out, a longer new key) has the rest
+// of its value moved to CONC lines, so that a file the database saves
+// loads again with the same values.
+void split_long_lines(NODE root) {
+  std::vector<std::pair<NODE, int>> todo{{root, 0}};
+  while (!todo.empty()) {
+    auto [n, lev] = todo.back();
+    todo.pop_back();
+    const std::size_t len = written_length(n, lev);
+    const std::size_t head = len - n->n_val.size();
+    if (len > static_cast<std::size_t>(MAXGEDLINE) && head < static_cast<std::size_t>(MAXGEDLINE)) {
+      if (std::size_t p = cut_point(n->n_val, MAXGEDLINE - head)) {
+        // A continuation goes on as its next sibling, any other line as
+        // its first child.
+        const bool cont = n->n_parent && (n->n_tag == "CONC" || n->n_tag == "CONT");
+        NODE conc = create_node("", "CONC", std::string_view(n->n_val).substr(p),
+                                cont ? n->n_parent : n);
+        n->n_val.resize(p);
+        if (cont) {
+          conc->n_sibling = n->n_sibling;
+          n->n_sibling = conc;
+          todo.emplace_back(conc, lev);
+        } else {
+          conc->n_sibling = n->n_child;
+          n->n_child = conc;
+        }
+      }
+    }
+    for (NODE c = n->n_child; c; c = c->n_sibling) todo.emplace_back(c, lev + 1);
+  }
+}
+
 // Stores one record read from the file with its new key and its pointers
 // rewritten; counter is its kind's row.
 void restore_record(NODE node, int type, RowCounter& counter, std::size_t* pending) {
@@ -162,6 +215,7 @@ void restore_record(NODE node, int type, RowCounter& counter, std::size_t* pendi
   std::string key = translate_element(self);
   counter.bump();
   rewrite_record(node, key);
+  split_long_lines(node);
   std::string bare = rmvat(key);
   if (type == KIND_INDI) {
     *pending += PENDING_OVERHEAD + store_linked_indi(node);

@@ -173,6 +173,21 @@ TEST_F(Import, AFamilyWhoseLinksAllLeadToDroppedPersonsIsDroppedToo) {
   EXPECT_EQ(port.out.find(noiref, first + 1), std::string::npos);  // F1 alone
 }
 
+TEST_F(Import, LinesThatWritingLengthensGoOnInConcLines) {
+  // Both lines are 512 characters in the file. Stored, the note's key is
+  // one character longer and the person's line gets the blank after its
+  // level: the rest of each value goes on in a CONC line, cut where no
+  // blank and no character is split, so that every stored line is a line
+  // a file may hold.
+  const std::string note = std::string(499, 'y') + " z";
+  const std::string text = std::string(504, 'w') + "\xc3\xa9";
+  ASSERT_TRUE(import_text("0 @N@ NOTE " + note + "\n0 @A@ INDI\n1 NAME Ann /Lee/\n1NOTE " + text +
+                          "\n2 CONT more\n0 TRLR\n"));
+  EXPECT_EQ(record("X1"), "0 @X1@ NOTE " + std::string(498, 'y') + "\n1 CONC y z\n");
+  EXPECT_EQ(record("I1"), "0 @I1@ INDI\n1 NAME Ann /Lee/\n1 NOTE " + std::string(504, 'w') +
+                              "\n2 CONC \xc3\xa9\n2 CONT more\n");
+}
+
 TEST_F(Import, ValuesTheValidationDidNotRegisterStayAsTheyAre) {
   ASSERT_TRUE(import_text("0 @P@ INDI\n1 NAME @Q@\n1 SEX @Z@\n0 @N@ NOTE @P@\n0 TRLR\n"));
   EXPECT_EQ(record("I1"), "0 @I1@ INDI\n1 NAME @Q@\n1 SEX @Z@\n");
