@@ -41,7 +41,9 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <functional>
+#include <map>
 #include <string>
 #include <string_view>
 
@@ -107,6 +109,40 @@ std::int64_t fkey_ordinal(FKEY fkey);
 // Stores the bytes of record under rkey, replacing any record with that key
 // (in the log, or in bulk mode in memory; see above).
 bool addrecord(BTREE btree, const RKEY& rkey, std::string_view record);
+// A grouped write: records that must reach the database together (a
+// family and the persons it names, a person and its index records). Put
+// them into a WriteBatch and store it with commitbatch: a process killed
+// at any instant leaves every record of the batch stored or none of them,
+// and a batch whose commitbatch returned is kept like any stored record.
+// A later put of a key replaces its record in the batch.
+class WriteBatch {
+ public:
+  struct KeyLess {
+    bool operator()(const RKEY& a, const RKEY& b) const {
+      return std::memcmp(a.r_rkey, b.r_rkey, sizeof a.r_rkey) < 0;
+    }
+  };
+  using Records = std::map<RKEY, std::string, KeyLess>;
+
+  void put(const RKEY& rkey, std::string_view record) {
+    records_[rkey].assign(record.data() ? record.data() : "", record.size());
+  }
+  bool empty() const { return records_.empty(); }
+  std::size_t size() const { return records_.size(); }
+  // The records in key order.
+  const Records& records() const { return records_; }
+  void clear() { records_.clear(); }
+
+ private:
+  Records records_;
+};
+// Stores every record of batch as one write: in the log as one group
+// (which an open merges whole or not at all), or, when a record is too
+// long for the log, merged into the blocks with everything pending in one
+// journalled commit; in bulk mode the records are pending together.
+// Cannot fail: a failed write is the fatal stop.
+void commitbatch(BTREE btree, const WriteBatch& batch);
+
 // The record under rkey; empty when it is absent or empty.
 std::string getrecord(BTREE btree, const RKEY& rkey);
 // True when the key is present, even with an empty record.
