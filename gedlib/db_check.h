@@ -27,4 +27,4 @@ struct DbProblem {
 
 // The problems of the session's database (BTR), in the order of their
 // keys; empty for a sound database.
-std::vector<DbProblem> check_database();
+[[nodiscard]] std::vector<DbProblem> check_database();

@@ -162,6 +162,15 @@ inline constexpr const char* unksex = "This person's sex is not known; can't mak
 inline constexpr const char* notopp = "The persons are not of opposite sex; can't make family.";
 inline constexpr const char* cffadd = "Do you really want to add this family to the database?";
 inline constexpr const char* gdfadd = "The new family was added to the database.";
+// Links that would be doubled, and links that imported records hold on
+// one side only, met while adding to a family.
+inline constexpr const char* alchil = "%s is already a child in this family.";
+inline constexpr const char* alspse = "%s is already a spouse/parent in this family.";
+inline constexpr const char* mndcfm = "The family lists this person as a child, but the person's record does not name the family. Mend the link?";
+inline constexpr const char* mndcpr = "This person's record names the family as a family of birth, but the family does not list the person. Mend the link?";
+inline constexpr const char* mndsfm = "The family lists this person as a spouse/parent, but the person's record does not name the family. Mend the link?";
+inline constexpr const char* mndspr = "This person's record names the family as a spouse's, but the family does not list the person. Mend the link?";
+inline constexpr const char* lnkmnd = "The link between %s and the family was mended.";
 // The consistency check of a database (gedlib/db_check.h): the key where
 // a problem was found comes first.
 inline constexpr const char* chkwlk = "The database could not be read to its end.";

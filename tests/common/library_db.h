@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -48,6 +49,27 @@ class LibraryDb {
     closebtree(BTR);
     BTR = nullptr;
   }
+  // Keeps a copy of the database as it is now (closing the session for
+  // the copy and opening it again); restore goes back to that copy.
+  bool save() {
+    close();
+    std::filesystem::remove_all(saved());
+    std::filesystem::copy(path_, saved(), std::filesystem::copy_options::recursive);
+    return reopen();
+  }
+  bool restore() {
+    close();
+    std::filesystem::remove_all(path_);
+    std::filesystem::copy(saved(), path_, std::filesystem::copy_options::recursive);
+    return reopen();
+  }
+  // A copy of the database as it is now, closed, at path (for the crash
+  // tests' template).
+  bool copy_to(const std::string& path) {
+    close();
+    std::filesystem::copy(path_, path, std::filesystem::copy_options::recursive);
+    return reopen();
+  }
   // A new session on the database, for writing.
   bool reopen() {
     close();
@@ -66,6 +88,7 @@ class LibraryDb {
     init_browse_lists();
     openxref();
   }
+  std::string saved() const { return dir_ / "saved"; }
   ScratchDir dir_;
   std::string path_;
 };
