@@ -81,10 +81,11 @@ class Checker {
   void check_pointers();
   void check_links();
   void check_index();
-  template <class... Args>
-  void problem(const std::string& key, const char* fmt, Args... args) {
-    problems_.push_back({key, strprintf(fmt, args...)});
+  template <class Arg, class... Args>
+  void problem(const std::string& key, const char* fmt, Arg arg, Args... args) {
+    problems_.push_back({key, strprintf(fmt, arg, args...)});
   }
+  void problem(const std::string& key, const char* text) { problems_.push_back({key, text}); }
 
   std::map<std::string, RecordInfo> records_;
   std::vector<IndexEntry> entries_;
