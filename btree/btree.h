@@ -41,7 +41,9 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <functional>
+#include <map>
 #include <string>
 #include <string_view>
 
@@ -70,7 +72,7 @@ extern BTREE BTR;
 // is true and no one else has it open, else for reading; null with bterrno
 // set on failure. The open status is changed under an exclusive lock of the
 // key file.
-BTREE openbtree(const std::string& dir, bool cflag, bool writ);
+[[nodiscard]] BTREE openbtree(const std::string& dir, bool cflag, bool writ);
 // Gives back this session's reader count or writer mark (re-reading the
 // count under the lock first); a writer first merges what is pending,
 // syncs and removes the log. Closes the key file and frees btree (set BTR
@@ -81,12 +83,12 @@ bool closebtree(BTREE btree);
 // their directories); it does not merge the log. Run when a database is
 // closed and at the end of every operation that changes the database; not
 // run for every record.
-bool syncbtree(BTREE btree);
+[[nodiscard]] bool syncbtree(BTREE btree);
 
 // The forced reset of the open status (option -f): sets k_ostat in dir's
 // key file to 0, under the same lock as openbtree.
 enum class ResetResult { ok, unreadable, unwritable };
-ResetResult resetbtree(const std::string& dir);
+[[nodiscard]] ResetResult resetbtree(const std::string& dir);
 
 // Accessors of the open database.
 const std::string& bbasedir(BTREE btree);
@@ -105,23 +107,59 @@ FKEY path2fkey(std::string_view path);
 std::int64_t fkey_ordinal(FKEY fkey);
 
 // Stores the bytes of record under rkey, replacing any record with that key
-// (in the log, or in bulk mode in memory; see above).
+// (in the log, or in bulk mode in memory; see above). Always true: a store
+// that fails is the fatal stop (the result stays for callers that check).
 bool addrecord(BTREE btree, const RKEY& rkey, std::string_view record);
+// A grouped write: records that must reach the database together (a
+// family and the persons it names, a person and its index records). Put
+// them into a WriteBatch and store it with commitbatch: a process killed
+// at any instant leaves every record of the batch stored or none of them,
+// and a batch whose commitbatch returned is kept like any stored record.
+// A later put of a key replaces its record in the batch.
+class WriteBatch {
+ public:
+  struct KeyLess {
+    bool operator()(const RKEY& a, const RKEY& b) const {
+      return std::memcmp(a.r_rkey, b.r_rkey, sizeof a.r_rkey) < 0;
+    }
+  };
+  using Records = std::map<RKEY, std::string, KeyLess>;
+
+  void put(const RKEY& rkey, std::string_view record) {
+    records_[rkey].assign(record.data() ? record.data() : "", record.size());
+  }
+  bool empty() const { return records_.empty(); }
+  std::size_t size() const { return records_.size(); }
+  // The records in key order.
+  const Records& records() const { return records_; }
+  void clear() { records_.clear(); }
+
+ private:
+  Records records_;
+};
+// Stores every record of batch as one write: in the log as one group
+// (which an open merges whole or not at all), or, when a record is too
+// long for the log, merged into the blocks with everything pending in one
+// journalled commit; in bulk mode the records are pending together.
+// Cannot fail: a failed write is the fatal stop.
+void commitbatch(BTREE btree, const WriteBatch& batch);
+
 // The record under rkey; empty when it is absent or empty.
 std::string getrecord(BTREE btree, const RKEY& rkey);
 // True when the key is present, even with an empty record.
 bool isrecord(BTREE btree, const RKEY& rkey);
 // Stores the whole content of file; false when it cannot be opened or read.
-bool addfile(BTREE btree, const RKEY& rkey, const std::string& file);
+[[nodiscard]] bool addfile(BTREE btree, const RKEY& rkey, const std::string& file);
 // Writes the record to file (created or truncated); false when there is no
 // such record (or it is empty), or the file cannot be written.
-bool getfile(BTREE btree, const RKEY& rkey, const std::string& file);
+[[nodiscard]] bool getfile(BTREE btree, const RKEY& rkey, const std::string& file);
 
-// The same on the session's database, keys given as strings.
+// The same on the session's database, keys given as strings (store_record
+// is always true, as addrecord).
 std::string retrieve_record(std::string_view key);
 bool store_record(std::string_view key, std::string_view rec);
-bool retrieve_file(std::string_view key, const std::string& file);
-bool store_file(std::string_view key, const std::string& file);
+[[nodiscard]] bool retrieve_file(std::string_view key, const std::string& file);
+[[nodiscard]] bool store_file(std::string_view key, const std::string& file);
 
 // Walks the subtree under index (what is pending merged first; the master
 // asked for is then the master after the merge), children in key order,
@@ -130,13 +168,13 @@ bool store_file(std::string_view key, const std::string& file);
 // child that cannot be read) stops the walk with false. A null index gives false; a null
 // function counts as one that gives true.
 using IndexFunc = std::function<bool(BTREE, INDEX)>;
-bool traverse(BTREE btree, INDEX index, const IndexFunc& ifunc, const IndexFunc& dfunc);
+[[nodiscard]] bool traverse(BTREE btree, INDEX index, const IndexFunc& ifunc, const IndexFunc& dfunc);
 
 // The records of one block file, read with one open and one read.
 struct BlockRecords;
 // Reads block fkey whole (what is pending merged first); false with
 // bterrno 4 when it cannot be read.
-bool readblock(BTREE btree, FKEY fkey, BlockRecords* out);
+[[nodiscard]] bool readblock(BTREE btree, FKEY fkey, BlockRecords* out);
 
 // Bulk loading (the GEDCOM import). beginbulk first merges what the log
 // holds. Between beginbulk and endbulk, addrecord keeps records in memory
@@ -145,7 +183,8 @@ bool readblock(BTREE btree, FKEY fkey, BlockRecords* out);
 // into the tree block by block, each changed block and index written once,
 // committed like a split. The database is whole at every instant, but bulk
 // records not yet flushed are lost by a kill or a fatal stop: call endbulk
-// (or flushbulk) to keep them. closebtree merges too, except from inside a
+// (or flushbulk) to keep them. Both are always true: a merge that fails is
+// the fatal stop. closebtree merges too, except from inside a
 // failed store, fetch or merge (records in the log are then merged by the
 // next open).
 inline constexpr std::size_t BULKBUDGET = std::size_t{128} << 20;
@@ -165,4 +204,4 @@ void dropbulk(BTREE btree);
 // depth, no file used twice, k_fkey beyond every file in use, no journal
 // left. What is pending is merged first. False with the first fault in
 // *why.
-bool checkbtree(BTREE btree, std::string* why);
+[[nodiscard]] bool checkbtree(BTREE btree, std::string* why);

@@ -264,6 +264,14 @@ inline constexpr std::int64_t LOGHEADERSIZE = 16;   // magic, generation
 inline constexpr std::int64_t LOGENTRYHEADER = 20;  // length, key, check
 // Appends one entry (one write); fatal on failure.
 void log_append(BTREE bt, const RKEY& key, std::string_view record);
+// Appends the records of batch as one group (one write): a group entry
+// (under LOGGROUPKEY, holding the number of entries that follow and their
+// length) and the entries. An open merges a group only when every entry
+// of it is whole and sound. Each record must fit in the log. Fatal on
+// failure.
+void log_append_group(BTREE bt, const WriteBatch& batch);
+inline constexpr RKEY LOGGROUPKEY = {{'\0', 'g', 'r', 'o', 'u', 'p', '\0', '\0'}};
+inline constexpr std::size_t LOGGROUPRECORD = 12;  // count (uint32), length (uint64)
 // After a merge: a new, empty generation (the merged blocks synced first
 // when entries of the old one had been synced). Fatal on failure.
 void log_clear(BTREE bt);
@@ -280,7 +288,9 @@ std::uint64_t log_check(std::uint64_t gen, const RKEY& key, std::string_view rec
 // Scans whole entries of generation gen from data (which begins at an
 // entry): calls each(key, record) for every sound one and gives the bytes
 // taken. *end is set when an entry is damaged or cannot be whole (the log
-// ends there); an entry cut short by the end of data leaves it unset.
+// ends there); an entry cut short by the end of data leaves it unset. A
+// group is taken whole: each is called for its entries only once all of
+// them are in data and sound; a damaged one ends the log at the group.
 std::size_t log_scan(std::string_view data, std::uint64_t gen, bool* end,
                      const std::function<void(const RKEY&, std::string_view)>& each);
 // Fsyncs the files and directories changed since the last sync (not the

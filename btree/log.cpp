@@ -16,6 +16,12 @@
 // the header again with the next generation over the old one, and new
 // entries go over the old ones: entries left behind from an earlier
 // generation fail their check.
+//
+// A group (commitbatch) is one write of a group entry under LOGGROUPKEY,
+// whose record holds the number of entries that follow and their length
+// in bytes (uint32, uint64), and of those entries. An open merges a group
+// only when every entry of it is whole and sound; otherwise the log ends
+// where the group begins.
 #include <fcntl.h>
 #include <sys/uio.h>
 
@@ -70,56 +76,162 @@ std::uint64_t log_check(std::uint64_t gen, const RKEY& key, std::string_view rec
   return h ^ (h >> 32);
 }
 
+namespace {
+
+// One entry at the start of data: its key and record, and its length in
+// the log. Whole: 1; cut short by the end of data: 0; damaged or unable
+// to be whole: -1.
+int scan_entry(std::string_view data, std::uint64_t gen, RKEY* key, std::string_view* record,
+               std::size_t* taken) {
+  if (data.size() < static_cast<std::size_t>(LOGENTRYHEADER)) return 0;
+  const char* e = data.data();
+  std::uint32_t len = get<std::uint32_t>(e);
+  std::memcpy(key->r_rkey, e + 4, 8);
+  std::uint64_t check = get<std::uint64_t>(e + 12);
+  if (len > LOGMAXRECORD) return -1;
+  if (data.size() - static_cast<std::size_t>(LOGENTRYHEADER) < len) return 0;  // the rest is not here (yet)
+  *record = data.substr(LOGENTRYHEADER, len);
+  if (log_check(gen, *key, *record) != check) return -1;
+  *taken = static_cast<std::size_t>(LOGENTRYHEADER) + len;
+  return 1;
+}
+
+bool is_group(const RKEY& key) {
+  return std::memcmp(key.r_rkey, LOGGROUPKEY.r_rkey, sizeof key.r_rkey) == 0;
+}
+
+}  // namespace
+
 std::size_t log_scan(std::string_view data, std::uint64_t gen, bool* end,
                      const std::function<void(const RKEY&, std::string_view)>& each) {
   std::size_t at = 0;
   *end = false;
-  while (data.size() - at >= static_cast<std::size_t>(LOGENTRYHEADER)) {
-    const char* e = data.data() + at;
-    std::uint32_t len = get<std::uint32_t>(e);
+  for (;;) {
     RKEY key;
-    std::memcpy(key.r_rkey, e + 4, 8);
-    std::uint64_t check = get<std::uint64_t>(e + 12);
-    if (len > LOGMAXRECORD) {
+    std::string_view record;
+    std::size_t taken;
+    int got = scan_entry(data.substr(at), gen, &key, &record, &taken);
+    if (got <= 0) {
+      *end = got < 0;
+      break;
+    }
+    if (!is_group(key)) {
+      each(key, record);
+      at += taken;
+      continue;
+    }
+    // A group: its entries follow, all of them sound, or none is taken.
+    if (record.size() != LOGGROUPRECORD) {
       *end = true;
       break;
     }
-    if (data.size() - at - LOGENTRYHEADER < len) break;  // the rest is not here (yet)
-    std::string_view record = data.substr(at + LOGENTRYHEADER, len);
-    if (log_check(gen, key, record) != check) {
+    const std::uint32_t count = get<std::uint32_t>(record.data());
+    const std::uint64_t bytes = get<std::uint64_t>(record.data() + 4);
+    const std::size_t first = at + taken;
+    if (bytes > std::uint64_t{count} * (LOGENTRYHEADER + LOGMAXRECORD)) {
       *end = true;
       break;
     }
-    each(key, record);
-    at += LOGENTRYHEADER + len;
+    if (data.size() - first < bytes) break;  // not all here (yet)
+    std::string_view body = data.substr(first, static_cast<std::size_t>(bytes));
+    std::size_t in = 0;
+    std::uint32_t n = 0;
+    for (; n < count; n++) {
+      RKEY k;
+      std::string_view r;
+      std::size_t t;
+      if (scan_entry(body.substr(in), gen, &k, &r, &t) <= 0 || is_group(k)) break;
+      in += t;
+    }
+    if (n != count || in != body.size()) {
+      *end = true;
+      break;
+    }
+    for (in = 0; in < body.size();) {
+      RKEY k;
+      std::string_view r;
+      std::size_t t;
+      scan_entry(body.substr(in), gen, &k, &r, &t);
+      each(k, r);
+      in += t;
+    }
+    at = first + body.size();
   }
   return at;
 }
 
-void log_append(BTREE bt, const RKEY& key, std::string_view record) {
+namespace {
+
+// The log file, made on the first entry.
+void open_log(BTREE bt) {
   WriteLog& log = bt->b_log;
-  if (!log.fd.ok()) {
-    // No one else's log can be here: an open that finds one merges it.
-    log.fd = FileHandle(file_layer().open(bpath(bt, LOGFILE), O_RDWR | O_CREAT | O_EXCL, 0666));
-    if (!log.fd.ok()) FATAL();
-    log.end = 0;
-    bt->b_dirty_dirs.insert("");
-  }
-  unsigned char head[LOGHEADERSIZE + LOGENTRYHEADER];
-  std::size_t n = 0;
+  if (log.fd.ok()) return;
+  // No one else's log can be here: an open that finds one merges it.
+  log.fd = FileHandle(file_layer().open(bpath(bt, LOGFILE), O_RDWR | O_CREAT | O_EXCL, 0666));
+  if (!log.fd.ok()) FATAL();
+  log.end = 0;
+  bt->b_dirty_dirs.insert("");
+}
+
+// Appends an entry's header and bytes to out.
+void encode_entry(std::uint64_t gen, const RKEY& key, std::string_view record, std::string& out) {
+  unsigned char head[LOGENTRYHEADER];
+  put(head, static_cast<std::uint32_t>(record.size()));
+  std::memcpy(head + 4, key.r_rkey, 8);
+  put(head + 12, log_check(gen, key, record));
+  out.append(reinterpret_cast<const char*>(head), sizeof head);
+  out.append(record);
+}
+
+// Writes the pieces at the end of the log with one write (the header
+// first when the log is new).
+void write_at_end(BTREE bt, const iovec* pieces, int n) {
+  WriteLog& log = bt->b_log;
+  unsigned char header[LOGHEADERSIZE];
+  iovec iov[3];
+  int k = 0;
+  std::size_t want = 0;
   if (log.end == 0) {
-    encode_header(log.gen, head);
-    n = LOGHEADERSIZE;
+    encode_header(log.gen, header);
+    iov[k++] = {header, LOGHEADERSIZE};
   }
-  put(head + n, static_cast<std::uint32_t>(record.size()));
-  std::memcpy(head + n + 4, key.r_rkey, 8);
-  put(head + n + 12, log_check(log.gen, key, record));
-  n += LOGENTRYHEADER;
-  iovec iov[2] = {{head, n}, {const_cast<char*>(record.data()), record.size()}};
-  ssize_t r = file_layer().pwritev(log.fd.get(), iov, record.empty() ? 1 : 2, log.end);
-  if (r < 0 || static_cast<std::size_t>(r) != n + record.size()) FATAL();
+  for (int i = 0; i < n; i++)
+    if (pieces[i].iov_len) iov[k++] = pieces[i];
+  for (int i = 0; i < k; i++) want += iov[i].iov_len;
+  ssize_t r = file_layer().pwritev(log.fd.get(), iov, k, log.end);
+  if (r < 0 || static_cast<std::size_t>(r) != want) FATAL();
   log.end += r;
   log.unsynced = true;
+}
+
+}  // namespace
+
+void log_append(BTREE bt, const RKEY& key, std::string_view record) {
+  open_log(bt);
+  unsigned char head[LOGENTRYHEADER];
+  put(head, static_cast<std::uint32_t>(record.size()));
+  std::memcpy(head + 4, key.r_rkey, 8);
+  put(head + 12, log_check(bt->b_log.gen, key, record));
+  iovec iov[2] = {{head, sizeof head}, {const_cast<char*>(record.data()), record.size()}};
+  write_at_end(bt, iov, 2);
+}
+
+void log_append_group(BTREE bt, const WriteBatch& batch) {
+  open_log(bt);
+  const std::uint64_t gen = bt->b_log.gen;
+  std::string body;
+  for (const auto& [key, record] : batch.records()) {
+    if (record.size() > LOGMAXRECORD) FATAL();
+    encode_entry(gen, key, record, body);
+  }
+  unsigned char count[LOGGROUPRECORD];
+  put(count, static_cast<std::uint32_t>(batch.size()));
+  put(count + 4, static_cast<std::uint64_t>(body.size()));
+  std::string group;
+  encode_entry(gen, LOGGROUPKEY,
+               std::string_view(reinterpret_cast<const char*>(count), sizeof count), group);
+  iovec iov[2] = {{group.data(), group.size()}, {body.data(), body.size()}};
+  write_at_end(bt, iov, 2);
 }
 
 void log_clear(BTREE bt) {

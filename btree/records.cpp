@@ -161,6 +161,32 @@ bool addrecord(BTREE bt, const RKEY& key, std::string_view record) {
   return true;
 }
 
+void commitbatch(BTREE bt, const WriteBatch& batch) {
+  if (!bt->b_write) FATAL();
+  if (batch.empty()) return;
+  BusyGuard busy(bt);
+  bool fits = true;
+  for (const auto& [key, record] : batch.records()) {
+    if (record.size() > INT32_MAX) FATAL();
+    fits = fits && record.size() <= LOGMAXRECORD;
+  }
+  if (bt->b_bulk || !fits) {
+    // Pending together, then (for a record too long for the log) merged
+    // with what the log holds in one journalled commit.
+    for (const auto& [key, record] : batch.records()) pending_put(bt, key, record);
+    if (!bt->b_bulk || bt->b_pending.bytes > bt->b_bulkbudget) merge_pending(bt);
+    return;
+  }
+  if (batch.size() == 1) {
+    const auto& [key, record] = *batch.records().begin();
+    log_append(bt, key, record);
+  } else {
+    log_append_group(bt, batch);
+  }
+  for (const auto& [key, record] : batch.records()) pending_put(bt, key, record);
+  if (bt->b_log.end > static_cast<std::int64_t>(bt->b_logbudget)) merge_pending(bt);
+}
+
 void addkey(Txn& txn, const std::vector<FKEY>& path, std::size_t level, const RKEY& rkey,
             FKEY fkey) {
   index_s* ix = txn.change(path[level]);

@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "gedcom/flat_index.h"
+#include "support/flat_index.h"
 
 // Kind codes of records and elements.
 inline constexpr int KIND_INDI = 0;

@@ -12,7 +12,6 @@
 
 #include "btree/btree.h"
 #include "gedcom/counters.h"
-#include "gedcom/index_batch.h"
 #include "gedcom/progress.h"
 #include "gedcom/validate.h"
 #include "gedlib/nav.h"
@@ -143,17 +142,7 @@ CleanupFn outer_cleanup = nullptr;
 void abandon_loading() {
   if (BTR && inbulk(BTR)) dropbulk(BTR);
   drop_deferred_xrefs();
-  set_active_index_batch(nullptr);
   if (outer_cleanup) outer_cleanup();
-}
-
-// Everything held so far goes to the database as one change: the keys
-// issued first (so that no key of a stored record is ever issued again),
-// then the index records and the records.
-void commit_loaded(IndexBatch& batch) {
-  batch.store();
-  if (!syncxref()) FATAL();
-  if (!flushbulk(BTR)) FATAL();
 }
 
 // The length of line n at level lev as record text writes it.
@@ -208,24 +197,17 @@ void split_long_lines(NODE root) {
 }
 
 // Stores one record read from the file with its new key and its pointers
-// rewritten; counter is its kind's row.
-void restore_record(NODE node, int type, RowCounter& counter, std::size_t* pending) {
+// rewritten, in the loading pass's change; counter is its kind's row.
+void restore_record(RecordChange& loading, NODE node, int type, RowCounter& counter,
+                    std::size_t* pending) {
   int self = node->n_xref.size() > 2 ? pointed_element(node->n_xref) : -1;
   if (self < 0) FATAL();
   std::string key = translate_element(self);
   counter.bump();
   rewrite_record(node, key);
   split_long_lines(node);
-  std::string bare = rmvat(key);
-  if (type == KIND_INDI) {
-    *pending += PENDING_OVERHEAD + store_linked_indi(node);
-    return;
-  }
-  std::string text = node_to_string(node);
-  if (!store_record(bare, text)) FATAL();
-  *pending += PENDING_OVERHEAD + text.size();
-  NODE refn = find_tag(node->n_child, "REFN");
-  if (refn && !refn->n_val.empty()) file_refn(refn->n_val, bare);
+  *pending += PENDING_OVERHEAD +
+              (type == KIND_INDI ? add_linked_indi(loading, node) : loading.load(node));
 }
 
 // The loading pass over fp, already validated, counting the records
@@ -237,8 +219,10 @@ void load_records(std::FILE* fp, KindCounters& counts, int* note_row) {
   if (fstat(fileno(fp), &st) == 0) size = static_cast<long long>(st.st_size);
   TRANTABLE tt = tran_tables[MGDIN].get();
 
-  IndexBatch batch;
-  set_active_index_batch(&batch);
+  // Everything held goes to the database as one change at each commit:
+  // the keys issued first (so that no key of a stored record is ever
+  // issued again), then the index records and the records.
+  RecordChange loading(RecordChange::Mode::bulk);
   outer_cleanup = set_final_cleanup(abandon_loading);
   beginbulk(BTR, SIZE_MAX);
   defer_xrefs();
@@ -258,7 +242,7 @@ void load_records(std::FILE* fp, KindCounters& counts, int* note_row) {
     int type;
     if (NODE rec = node_to_node(node, &type)) {
       if (!drop) {
-        restore_record(rec, type, counts.of_kind(type), &pending);
+        restore_record(loading, rec, type, counts.of_kind(type), &pending);
       } else {
         // A family whose links all lead to dropped persons: noted as
         // node_to_node notes one without links.
@@ -272,20 +256,20 @@ void load_records(std::FILE* fp, KindCounters& counts, int* note_row) {
     // The index records stay in memory to the end; the records waiting
     // may use what they leave of the budget, and never less than a
     // quarter of it.
-    std::size_t room = batch.bytes() < load_budget ? load_budget - batch.bytes() : 0;
+    const std::size_t held = loading.index_bytes();
+    std::size_t room = held < load_budget ? load_budget - held : 0;
     if (pending > std::max(room, load_budget / 4)) {
-      commit_loaded(batch);
+      loading.commit();
       pending = 0;
     }
   }
 
-  commit_loaded(batch);
+  loading.commit();
   endbulk(BTR);
   end_defer_xrefs();
   if (!syncbtree(BTR)) FATAL();
   set_final_cleanup(outer_cleanup);
   outer_cleanup = nullptr;
-  set_active_index_batch(nullptr);
 }
 
 }  // namespace

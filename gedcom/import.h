@@ -12,6 +12,7 @@
 #include <string_view>
 
 #include "gedlib/node.h"
+#include "gedlib/record_change.h"
 
 // The utilities menu's import: asks for the file and loads it. False (with
 // a message) in a read-only session, when no file is named or it cannot be
@@ -26,12 +27,11 @@ bool import_gedcom(std::FILE* fp, const std::string& fname);
 // use. An unknown label is a fatal error.
 std::string translate_key(std::string_view label);
 
-// Stores a person tree that already has its key and links: its names and
-// first reference are filed, its lines put in canonical order and its text
-// stored. A person without a NAME line, or a failing store, is fatal.
-bool add_linked_indi(NODE indi);
-// The same, giving the length of the text stored.
-std::size_t store_linked_indi(NODE indi);
+// Stores a person tree that already has its key and links, in the bulk
+// change of a loading pass: its lines are put in canonical order, its
+// names and first reference filed and its text stored. A person without a
+// NAME line is fatal. Gives the length of the text.
+std::size_t add_linked_indi(RecordChange& loading, NODE indi);
 
 // The memory the loading pass may hold before it commits what it has
 // loaded so far (the default suits files of a million persons); for tests

@@ -341,3 +341,48 @@ NODE CacheRef::node() const {
   ASSERT(back == cel_);
   return back->c_node;
 }
+
+// Holding on to records ------------------------------------------------
+
+CACHEEL cached_element(CACHE cache, std::string_view key) {
+  if (!cache) return nullptr;
+  auto it = cache->c_data.find(key);
+  return it == cache->c_data.end() ? nullptr : it->second;
+}
+
+CACHE cache_of_record(NODE root) {
+  ASSERT(root);
+  if (root->n_tag == "INDI") return indicache;
+  if (root->n_tag == "FAM") return famcache;
+  if (root->n_tag == "EVEN") return evencache;
+  if (root->n_tag == "SOUR") return sourcache;
+  return othrcache;
+}
+
+CacheLock::CacheLock(CACHEEL cel) {
+  if (!cel || cel->c_place != Place::direct || !cel->c_node) return;
+  lock_cache(cel);
+  ref_ = CacheRef(cel);
+}
+
+CacheLock CacheLock::of_tree(NODE root) {
+  if (!root) return CacheLock();
+  CACHEEL cel = cached_element(cache_of_record(root), key_of_root(root));
+  return CacheLock(cel && cel->c_node == root ? cel : nullptr);
+}
+
+CacheLock& CacheLock::operator=(CacheLock&& other) noexcept {
+  if (this != &other) {
+    release();
+    ref_ = std::move(other.ref_);
+  }
+  return *this;
+}
+
+void CacheLock::release() {
+  CACHEEL cel = ref_.get();
+  // An element taken out of its cache while locked (a deleted record) is
+  // no longer counted.
+  if (cel && cel->c_place == Place::direct && cel->c_lock > 0) unlock_cache(cel);
+  ref_ = CacheRef();
+}

@@ -155,3 +155,53 @@ class CacheRef {
  private:
   CACHEEL cel_ = nullptr;
 };
+
+// ---------------------------------------------------------------------
+// Holding on to records across lookups.
+//
+// A tree from a cache is safe to use only until the next lookup in the same
+// cache, which may drop it. Code that must go on past further lookups does
+// one of two things:
+//
+// - Copy the keys, and look the trees up again when they are needed. This
+//   is the way for anything that waits on the user or may make any number
+//   of lookups in between: the browse screens hold persons and families by
+//   key, and link_keys (gedlib/nav.h) gives a record's links as keys.
+// - Lock the element (CacheLock) for as long as that same tree object must
+//   stay: the editing operations lock the records they read, change in
+//   place and hand to the change service (gedlib/record_change.h), and the
+//   displays lock the person or family they are drawing. A lock is for a
+//   short, bounded stretch of code; a locked tree is never dropped, so
+//   locks held for long would let the cache grow past its size.
+
+// The element of key in cache when it is there (on either list, or held),
+// without reading anything; null otherwise.
+CACHEEL cached_element(CACHE cache, std::string_view key);
+// The cache of a record's kind, by its root tag: persons, families,
+// events, sources, or (any other tag) other records.
+CACHE cache_of_record(NODE root);
+
+// Keeps a cached tree (and its lines) while other records are read: the
+// element is locked while the CacheLock lives and kept alive (a CacheRef)
+// until it ends. An element that is not on the direct list with its tree
+// is not locked (and locked() is false).
+class CacheLock {
+ public:
+  CacheLock() = default;
+  explicit CacheLock(CACHEEL cel);
+  // The element of root in its kind's cache, when root is the tree the
+  // cache holds for its key; otherwise nothing is locked.
+  static CacheLock of_tree(NODE root);
+  CacheLock(CacheLock&& other) noexcept = default;
+  CacheLock& operator=(CacheLock&& other) noexcept;
+  CacheLock(const CacheLock&) = delete;
+  CacheLock& operator=(const CacheLock&) = delete;
+  ~CacheLock() { release(); }
+
+  bool locked() const { return static_cast<bool>(ref_); }
+  // Unlocks now.
+  void release();
+
+ private:
+  CacheRef ref_;
+};

@@ -129,7 +129,7 @@ int buffer_to_line(char* p, int* plev, char** pxref, char** ptag, char** pval,
 // All of the file fname as one chain of sibling records, or null with
 // *pmsg set. *pemp is set when the end of the file was reached (an empty
 // file gives null, *pemp set and fileof).
-NODE file_to_node(const std::string& fname, TRANTABLE tt, const char** pmsg, bool* pemp);
+[[nodiscard]] NODE file_to_node(const std::string& fname, TRANTABLE tt, const char** pmsg, bool* pemp);
 // Starts reading the open file fp and gives its first record; the next
 // call gives the following one. With list false each call gives one
 // record whose root is at the file's first level; with list true the whole
@@ -142,8 +142,8 @@ NODE next_fp_to_node(std::FILE* fp, bool list, TRANTABLE tt, const char** pmsg, 
 // empty or a line is bad; an illegal level is also shown in the
 // standard-output window. The first form parses str in place; the second
 // parses its own copy.
-NODE string_to_node(char* str);
-NODE string_to_node(std::string text);
+[[nodiscard]] NODE string_to_node(char* str);
+[[nodiscard]] NODE string_to_node(std::string text);
 
 // ---------------------------------------------------------------------
 // Writing trees
@@ -183,10 +183,10 @@ void othr_to_dbase(NODE node);  // any tag
 // Tree utilities
 
 // A new node with copies of the three texts and no links.
-NODE copy_node(NODE node);
+[[nodiscard]] NODE copy_node(NODE node);
 // A copy of node; with kids its subtree too; with sibs its following
 // siblings too (each with its subtree when kids). Null for null.
-NODE copy_nodes(NODE node, bool kids, bool sibs);
+[[nodiscard]] NODE copy_nodes(NODE node, bool kids, bool sibs);
 // Visits node, its subtree (pre-order) and its following siblings with
 // theirs, adding one to tlineno before each call; stops at the first call
 // that returns false. True when every call returned true.

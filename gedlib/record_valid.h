@@ -13,17 +13,17 @@
 
 // Checks the person indi1; indi0 is the stored version of the same person
 // when an existing person was edited, null for a new person.
-bool valid_indi_tree(NODE indi1, const char** pmsg, NODE indi0);
+[[nodiscard]] bool valid_indi_tree(NODE indi1, const char** pmsg, NODE indi0);
 // Checks the family fam; fam0 is its stored version (null for a new one),
 // husb0, wife0 and chil0 the HUSB, WIFE and CHIL lines it must keep. Only
 // the leading lines of the kept tag are taken from each of these, so
 // groups already joined back into a record may be passed.
-bool valid_fam_tree(NODE fam, const char** pmsg, NODE fam0, NODE husb0, NODE wife0, NODE chil0);
+[[nodiscard]] bool valid_fam_tree(NODE fam, const char** pmsg, NODE fam0, NODE husb0, NODE wife0, NODE chil0);
 // Source, event and other records: the root line's tag is checked (SOUR,
 // EVEN, anything); node0 is not consulted.
-bool valid_sour_tree(NODE node, const char** pmsg, NODE node0);
-bool valid_even_tree(NODE node, const char** pmsg, NODE node0);
-bool valid_othr_tree(NODE node, const char** pmsg, NODE node0);
+[[nodiscard]] bool valid_sour_tree(NODE node, const char** pmsg, NODE node0);
+[[nodiscard]] bool valid_even_tree(NODE node, const char** pmsg, NODE node0);
+[[nodiscard]] bool valid_othr_tree(NODE node, const char** pmsg, NODE node0);
 
 // True for a non-empty name with at most two "/" characters.
 bool valid_name(std::string_view name);

@@ -178,7 +178,8 @@ void drop_deferred_xrefs() {
 }
 
 void closexref() {
-  if (xrefopen) syncxref();
+  // Nothing more can be done at the close when the flush fails.
+  if (xrefopen) (void)syncxref();
   xrefopen = false;
   unsynced = false;
   deferred = pending = false;

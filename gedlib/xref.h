@@ -32,7 +32,7 @@ void closexref();
 // Flushes the file to disk, so that keys issued stay issued after a crash
 // of the machine; true when it succeeded or the allocator is closed. Run
 // it with the record store's own sync.
-bool syncxref();
+[[nodiscard]] bool syncxref();
 // While deferred (a long import), issued and returned keys change only the
 // allocator in memory; syncxref writes them (and the rest of the program
 // must call it before the records under those keys are committed).

@@ -3,6 +3,7 @@
 #include <utility>
 #include <vector>
 
+#include "edit/operations.h"
 #include "gedlib/ask.h"
 #include "gedlib/browse_lists.h"
 #include "gedlib/cache.h"
@@ -15,8 +16,6 @@
 #include "support/user_port.h"
 #include "ui/display.h"
 #include "ui/screens.h"
-
-BrowseEdits browse_edits;
 
 namespace {
 
@@ -84,55 +83,41 @@ std::string new_person_question(std::string_view msg, NODE newp, int namelen) {
 }
 
 NODE create_family_from_person(NODE person, NODE newp) {
-  if (!browse_edits.add_family) return nullptr;
-  if (readonly) {
-    message(ronlya);
-    return nullptr;
-  }
+  if (!edit_available(EditOp::add_family) || edit_refused(EditOp::add_family)) return nullptr;
   switch (choose_from_list(idfcop, {crtcfm, crtsfm})) {
-    case 0: return browse_edits.add_family(nullptr, nullptr, person);
+    case 0: return run_edit(EditOp::add_family, {.child = person});
     case 1: {
       // The key of the person stays valid across the question; its tree
       // is fetched again after it.
       const std::string key = key_of(person);
       NODE other = newp && ask_yes_or_no(new_person_question(issnew, newp, 55)) ? newp : nullptr;
-      return browse_edits.add_family(key_to_indi(key), other, nullptr);
+      return run_edit(EditOp::add_family, {.indi = key_to_indi(key), .indi2 = other});
     }
     default: return nullptr;
   }
 }
 
 NODE add_child_to_family(NODE fam, NODE newp) {
-  if (!browse_edits.add_child) return nullptr;
-  if (readonly) {
-    message(ronlye);
-    return nullptr;
-  }
+  if (!edit_available(EditOp::add_child) || edit_refused(EditOp::add_child)) return nullptr;
   const std::string key = key_of(fam);
-  NODE child = newp && ask_yes_or_no(new_person_question(iscnew, newp, 56)) ? newp : nullptr;
-  return browse_edits.add_child(child, key_to_fam(key));
+  const std::string child =
+      newp && ask_yes_or_no(new_person_question(iscnew, newp, 56)) ? key_of(newp) : "";
+  return run_edit(EditOp::add_child, {.indi = indi_of(child), .fam = key_to_fam(key)});
 }
 
 NODE add_spouse_to_family(NODE fam, NODE newp) {
-  if (!browse_edits.add_spouse) return nullptr;
-  if (readonly) {
-    message(ronlye);
-    return nullptr;
-  }
+  if (!edit_available(EditOp::add_spouse) || edit_refused(EditOp::add_spouse)) return nullptr;
   const std::string key = key_of(fam);
-  const bool use_new = newp && ask_yes_or_no(new_person_question(issnew, newp, 55));
-  fam = key_to_fam(key);
-  bool done = use_new ? browse_edits.add_spouse(newp, fam, false)
-                      : browse_edits.add_spouse(nullptr, fam, true);
+  const std::string spouse =
+      newp && ask_yes_or_no(new_person_question(issnew, newp, 55)) ? key_of(newp) : "";
+  NODE done = run_edit(EditOp::add_spouse,
+                       {.indi = indi_of(spouse), .fam = key_to_fam(key), .flag = spouse.empty()});
   return done ? key_to_fam(key) : nullptr;
 }
 
 NODE remove_spouse_from_family(NODE fam) {
-  if (!browse_edits.remove_spouse) return nullptr;
-  if (readonly) {
-    message(ronlye);
+  if (!edit_available(EditOp::remove_spouse) || edit_refused(EditOp::remove_spouse))
     return nullptr;
-  }
   // Every HUSB line, then every WIFE line: a family read from a damaged
   // file may hold more than one of either.
   std::vector<std::string> keys;
@@ -148,21 +133,21 @@ NODE remove_spouse_from_family(NODE fam) {
   const int i = choose_from_list(idsrmv, entries);
   if (i < 0) return nullptr;
   NODE spouse = key_to_indi(keys[static_cast<std::size_t>(i)]);
-  return browse_edits.remove_spouse(spouse, key_to_fam(fkey), true) ? key_to_fam(fkey) : nullptr;
+  NODE done =
+      run_edit(EditOp::remove_spouse, {.indi = spouse, .fam = key_to_fam(fkey), .flag = true});
+  return done ? key_to_fam(fkey) : nullptr;
 }
 
 NODE remove_child_from_family(NODE fam) {
-  if (!browse_edits.remove_child) return nullptr;
-  if (readonly) {
-    message(ronlye);
+  if (!edit_available(EditOp::remove_child) || edit_refused(EditOp::remove_child))
     return nullptr;
-  }
   const std::string fkey = key_of(fam);
   NODE child = choose_child(nullptr, fam, nocinf, idcrmv, true);
   if (!child) return nullptr;
   const std::string ckey = key_of(child);
   // From this family: a child may belong to more than one.
-  if (!browse_edits.remove_child(child, key_to_fam(fkey), true)) return nullptr;
+  if (!run_edit(EditOp::remove_child, {.indi = child, .fam = key_to_fam(fkey), .flag = true}))
+    return nullptr;
   return key_to_indi(ckey);
 }
 
@@ -219,9 +204,7 @@ int browse_indi(BrowseState& st) {
     NODE newp = indi_of(created.take());
     NODE indi = key_to_indi(st.indi1);
     switch (c) {
-      case 'e':
-        if (browse_edits.edit_indi) take(st.indi1, browse_edits.edit_indi(indi));
-        break;
+      case 'e': take(st.indi1, run_edit(EditOp::edit_indi, {.indi = indi})); break;
       case 'f':
       case 'm':
       case 's':
@@ -246,27 +229,18 @@ int browse_indi(BrowseState& st) {
         if (next == BR_LIST) return next;
         break;
       }
-      case 'h':
-        if (browse_edits.add_spouse) browse_edits.add_spouse(indi, nullptr, true);
-        break;
-      case 'i':
-        if (browse_edits.add_child) browse_edits.add_child(indi, nullptr);
-        break;
-      case 'r':
-        if (browse_edits.remove_spouse) browse_edits.remove_spouse(indi, nullptr, false);
-        break;
-      case 'd':
-        if (browse_edits.remove_child) browse_edits.remove_child(indi, nullptr, false);
-        break;
+      case 'h': run_edit(EditOp::add_spouse, {.indi = indi, .flag = true}); break;
+      case 'i': run_edit(EditOp::add_child, {.indi = indi}); break;
+      case 'r': run_edit(EditOp::remove_spouse, {.indi = indi}); break;
+      case 'd': run_edit(EditOp::remove_child, {.indi = indi}); break;
       case 'p': return BR_PEDIGREE;
       case 'n':
-        if (browse_edits.add_indi_by_edit) {
-          if (NODE added = browse_edits.add_indi_by_edit()) {
-            // The person shown until now is offered as the new person's
-            // spouse by a following a.
-            created.set(key_to_indi(st.indi1));
-            take(st.indi1, added);
-          }
+        if (NODE added = run_edit(EditOp::add_indi)) {
+          // The person shown until now is offered as the new person's
+          // spouse by a following a.
+          const std::string key = key_of(added);
+          created.set(key_to_indi(st.indi1));
+          st.indi1 = key;
         }
         break;
       case 'a':
@@ -275,9 +249,7 @@ int browse_indi(BrowseState& st) {
           return BR_FAMILY;
         }
         break;
-      case 'x':
-        if (browse_edits.swap_families) browse_edits.swap_families(indi);
-        break;
+      case 'x': run_edit(EditOp::swap_families, {.indi = indi}); break;
       case 't':
         if (NODE other = ask_for_indi(idp2br, false, false)) {
           take(st.indi2, other);
@@ -285,9 +257,7 @@ int browse_indi(BrowseState& st) {
         }
         break;
       case 'z': take(st.indi1, ask_for_indi(idpnxt, false, false)); break;
-      case 'A':
-        if (browse_edits.advanced_person_edit) browse_edits.advanced_person_edit(indi);
-        break;
+      case 'A': run_edit(EditOp::advanced_person_edit, {.indi = indi}); break;
       case 'q': return BR_QUIT;
       default: break;
     }
@@ -303,22 +273,16 @@ int browse_fam(BrowseState& st) {
     NODE fam = key_to_fam(st.fam1);
     NODE indi = nullptr;
     switch (c) {
-      case 'e':
-        if (browse_edits.edit_family) take(st.fam1, browse_edits.edit_family(fam));
-        break;
+      case 'e': take(st.fam1, run_edit(EditOp::edit_family, {.fam = fam})); break;
       case 'f': indi = choose_father(nullptr, fam, nohusb, idhbrs, false); break;
       case 'm': indi = choose_mother(nullptr, fam, nowife, idwbrs, false); break;
       case 'c': indi = choose_child(nullptr, fam, nocinf, idcbrs, false); break;
-      case 'n':
-        if (browse_edits.add_indi_by_edit) created.set(browse_edits.add_indi_by_edit());
-        break;
+      case 'n': created.set(run_edit(EditOp::add_indi)); break;
       case 's': add_spouse_to_family(fam, newp); break;
       case 'a': add_child_to_family(fam, newp); break;
       case 'r': remove_spouse_from_family(fam); break;
       case 'd': take(st.indi1, remove_child_from_family(fam)); break;
-      case 'x':
-        if (browse_edits.swap_children) browse_edits.swap_children(fam);
-        break;
+      case 'x': run_edit(EditOp::swap_children, {.fam = fam}); break;
       case 't':
         if (NODE other = ask_for_fam(ids2fm, idc2fm)) {
           take(st.fam2, other);
@@ -347,9 +311,7 @@ int browse_pedigree(BrowseState& st) {
     const int c = ped_browse(key_to_indi(st.indi1));
     NODE indi = key_to_indi(st.indi1);
     switch (c) {
-      case 'e':
-        if (browse_edits.edit_indi) take(st.indi1, browse_edits.edit_indi(indi));
-        break;
+      case 'e': take(st.indi1, run_edit(EditOp::edit_indi, {.indi = indi})); break;
       case 'i': return BR_PERSON;
       case 'f':
       case 'm':
@@ -377,9 +339,7 @@ int browse_tandem(BrowseState& st) {
     const int c = tandem_browse(key_to_indi(st.indi1), key_to_indi(st.indi2));
     NODE top = key_to_indi(st.indi1);
     switch (c) {
-      case 'e':
-        if (browse_edits.edit_indi) take(st.indi1, browse_edits.edit_indi(top));
-        break;
+      case 'e': take(st.indi1, run_edit(EditOp::edit_indi, {.indi = top})); break;
       case 't': return BR_PERSON;
       case 'f':
         if (NODE f = indi_to_fath(top)) take(st.indi1, f);
@@ -397,23 +357,27 @@ int browse_tandem(BrowseState& st) {
         break;
       }
       case 'd': st.indi2 = st.indi1; break;
-      case 'a':
-        if (browse_edits.add_family) {
-          if (NODE fam = browse_edits.add_family(top, key_to_indi(st.indi2), nullptr)) {
-            take(st.fam1, fam);
-            return BR_FAMILY;
-          }
+      case 'a': {
+        // Both persons are fetched again: the second lookup may drop the
+        // first tree.
+        const std::string bottom = st.indi2;
+        NODE two = key_to_indi(bottom);
+        if (NODE fam = run_edit(EditOp::add_family,
+                                {.indi = key_to_indi(st.indi1), .indi2 = two})) {
+          take(st.fam1, fam);
+          return BR_FAMILY;
         }
         break;
-      case 'j':
-        if (browse_edits.merge_two_indis) {
-          const std::string bottom = st.indi2;
-          if (NODE merged = browse_edits.merge_two_indis(key_to_indi(bottom), top)) {
-            take(st.indi1, merged);
-            return BR_PERSON;
-          }
+      }
+      case 'j': {
+        NODE bottom = key_to_indi(st.indi2);
+        if (NODE merged = run_edit(EditOp::merge_indis,
+                                   {.indi = bottom, .indi2 = key_to_indi(st.indi1)})) {
+          take(st.indi1, merged);
+          return BR_PERSON;
         }
         break;
+      }
       case 'x': std::swap(st.indi1, st.indi2); break;
       case 'q': return BR_QUIT;
       default: break;
@@ -427,9 +391,7 @@ int browse_2fam(BrowseState& st) {
     ASSERT(!st.fam1.empty() && !st.fam2.empty());
     const int c = twofam_browse(key_to_fam(st.fam1), key_to_fam(st.fam2));
     switch (c) {
-      case 'e':
-        if (browse_edits.edit_family) take(st.fam1, browse_edits.edit_family(key_to_fam(st.fam1)));
-        break;
+      case 'e': take(st.fam1, run_edit(EditOp::edit_family, {.fam = key_to_fam(st.fam1)})); break;
       case 't': return BR_FAMILY;
       case 'b': st.fam1 = st.fam2; return BR_FAMILY;
       case 'f':
@@ -446,15 +408,14 @@ int browse_2fam(BrowseState& st) {
         break;
       }
       case 'x': std::swap(st.fam1, st.fam2); break;
-      case 'j':
-        if (browse_edits.merge_two_fams) {
-          const std::string top = st.fam1;
-          if (NODE merged = browse_edits.merge_two_fams(key_to_fam(st.fam2), key_to_fam(top))) {
-            take(st.fam1, merged);
-            return BR_FAMILY;
-          }
+      case 'j': {
+        NODE bottom = key_to_fam(st.fam2);
+        if (NODE merged = run_edit(EditOp::merge_fams, {.fam = bottom, .fam2 = key_to_fam(st.fam1)})) {
+          take(st.fam1, merged);
+          return BR_FAMILY;
         }
         break;
+      }
       case 'q': return BR_QUIT;
       default: break;
     }
@@ -496,9 +457,7 @@ int browse_list(BrowseState& st) {
       case 'k':
         if (!v.up()) message(lsttop);
         break;
-      case 'e':
-        if (browse_edits.edit_indi) browse_edits.edit_indi(key_to_indi(current));
-        break;
+      case 'e': run_edit(EditOp::edit_indi, {.indi = key_to_indi(current)}); break;
       case 'i':
         st.indi1 = current;
         return leave_list(st, BR_PERSON, true);

@@ -47,34 +47,14 @@ int browse_tandem(BrowseState& st);
 int browse_2fam(BrowseState& st);
 int browse_list(BrowseState& st);
 
-// ---------------------------------------------------------------------
-// The editing operations that browsing starts (editing, adding, removing,
-// swapping and merging persons and families). A key whose operation is
-// not set does nothing.
-struct BrowseEdits {
-  NODE (*edit_indi)(NODE indi) = nullptr;
-  NODE (*edit_family)(NODE fam) = nullptr;
-  void (*advanced_person_edit)(NODE indi) = nullptr;
-  NODE (*add_indi_by_edit)() = nullptr;
-  NODE (*add_child)(NODE child, NODE fam) = nullptr;  // the family, or null
-  bool (*add_spouse)(NODE spouse, NODE fam, bool conf) = nullptr;
-  NODE (*add_family)(NODE spouse1, NODE spouse2, NODE child) = nullptr;
-  bool (*remove_child)(NODE indi, NODE fam, bool nolast) = nullptr;
-  bool (*remove_spouse)(NODE indi, NODE fam, bool nolast) = nullptr;
-  void (*swap_children)(NODE fam) = nullptr;
-  void (*swap_families)(NODE indi) = nullptr;
-  NODE (*merge_two_indis)(NODE from, NODE into) = nullptr;  // the person merged into
-  NODE (*merge_two_fams)(NODE from, NODE into) = nullptr;
-};
-extern BrowseEdits browse_edits;
-
 // The question that offers the person just created with n: msg, the
 // person's name (at most namelen characters) and, unless identifiers are
 // turned off, the number of its key in parentheses.
 std::string new_person_question(std::string_view msg, NODE newp, int namelen);
 
 // The family commands of the person and family screens around their
-// operations (read-only refusal, the questions and choosers); each
+// operations (edit/operations.h: the read-only refusal before the
+// questions, then the questions and choosers); each
 // returns the family created or changed, or null. newp is the person
 // created with n just before, or null.
 NODE create_family_from_person(NODE person, NODE newp);   // person screen a

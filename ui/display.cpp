@@ -43,22 +43,6 @@ std::string cut(std::string text, std::size_t n) {
   return text;
 }
 
-// Keeps a cached tree (and its lines) while other records are read.
-class CacheLock {
- public:
-  explicit CacheLock(CACHEEL cel) : cel_(cel) {
-    if (cel_ && cel_->c_place == c_elem::Place::direct && cel_->c_node) lock_cache(cel_);
-    else cel_ = nullptr;
-  }
-  ~CacheLock() {
-    if (cel_) unlock_cache(cel_);
-  }
-  CacheLock(const CacheLock&) = delete;
-  CacheLock& operator=(const CacheLock&) = delete;
-
- private:
-  CACHEEL cel_;
-};
 
 std::optional<std::string> event(NODE node, std::string_view tag, std::string_view head,
                                  int width, bool shrt) {

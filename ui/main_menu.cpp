@@ -1,5 +1,6 @@
 #include "ui/main_menu.h"
 
+#include "edit/operations.h"
 #include "gedcom/export.h"
 #include "gedcom/import.h"
 #include "gedlib/cache.h"
@@ -36,10 +37,13 @@ void main_menu() {
 // The cursor of each sub-menu rests after its question.
 void add_menu() {
   switch (sub_menu_key(add_menu_win, 1, 27, "pfcsq")) {
-    case 'p': break;  // a new person, then browsing from it
-    case 'f': break;  // a family from one or two spouses
-    case 'c': break;  // a child to a family
-    case 's': break;  // a spouse to a family
+    case 'p':
+      // A new person, then browsing from it.
+      if (NODE indi = run_edit(EditOp::add_indi)) browse(indi);
+      break;
+    case 'f': run_edit(EditOp::add_family); break;
+    case 'c': run_edit(EditOp::add_child); break;
+    case 's': run_edit(EditOp::add_spouse, {.flag = true}); break;
     default: break;
   }
 }
@@ -76,12 +80,12 @@ void utils_menu() {
 
 void extra_menu() {
   switch (sub_menu_key(extra_menu_win, 1, 39, "123456q")) {
-    case '1': break;  // add a source record
-    case '2': break;  // edit a source record
-    case '3': break;  // add an event record
-    case '4': break;  // edit an event record
-    case '5': break;  // add an other record
-    case '6': break;  // edit an other record
+    case '1': run_edit(EditOp::add_source); break;
+    case '2': run_edit(EditOp::edit_source); break;
+    case '3': run_edit(EditOp::add_event); break;
+    case '4': run_edit(EditOp::edit_event); break;
+    case '5': run_edit(EditOp::add_other); break;
+    case '6': run_edit(EditOp::edit_other); break;
     default: break;
   }
 }

@@ -82,7 +82,8 @@ void kill_at_every_write(const std::string& tmpl, const Records& before, const A
     using Version = std::pair<std::size_t, std::uint64_t>;  // size, digest
     std::map<std::string, Version> want;
     for (auto& [k, v] : before) want[k] = {v.size(), digest(v)};
-    std::optional<std::pair<std::string, Version>> in_flight;
+    // The stores begun and not reported: one store, or a grouped write.
+    std::map<std::string, Version> in_flight;
     std::size_t nreported = 0;
     for (std::size_t p = 0; p < reported.size();) {
       std::size_t t1 = reported.find('\t', p), t2 = reported.find('\t', t1 + 1);
@@ -92,10 +93,10 @@ void kill_at_every_write(const std::string& tmpl, const Records& before, const A
                 std::stoull(reported.substr(t2 + 1, nl - t2 - 1))};
       if (reported[p] == '+') {
         want[key] = v;
-        in_flight.reset();
+        in_flight.clear();
         nreported++;
       } else {
-        in_flight.emplace(key, v);
+        in_flight[key] = v;
       }
       p = nl + 1;
     }
@@ -107,12 +108,29 @@ void kill_at_every_write(const std::string& tmpl, const Records& before, const A
     std::string why;
     EXPECT_TRUE(checkbtree(bt, &why)) << "n=" << n << ": " << why;
     Records got = all_records(bt);
-    for (auto& [key, sd] : want) {
+    auto version_of = [&](const std::string& key) -> std::optional<Version> {
       auto it = got.find(key);
-      ASSERT_TRUE(it != got.end()) << "n=" << n << " " << key << " is lost";
-      Version have{it->second.size(), digest(it->second)};
-      if (in_flight && in_flight->first == key && have == in_flight->second) continue;
-      ASSERT_EQ(have, sd) << "n=" << n << " " << key;
+      if (it == got.end()) return std::nullopt;
+      return Version{it->second.size(), digest(it->second)};
+    };
+    // What was in flight is there whole (every record in its new version)
+    // or not at all.
+    std::size_t landed = 0;
+    for (auto& [key, v] : in_flight) landed += version_of(key) == v;
+    EXPECT_TRUE(landed == 0 || landed == in_flight.size())
+        << "n=" << n << ": " << landed << " of " << in_flight.size() << " stores in flight";
+    for (auto& [key, sd] : want) {
+      std::optional<Version> have = version_of(key);
+      ASSERT_TRUE(have) << "n=" << n << " " << key << " is lost";
+      if (landed && in_flight.count(key)) continue;
+      ASSERT_EQ(*have, sd) << "n=" << n << " " << key;
+    }
+    if (!landed) {
+      for (auto& [key, v] : in_flight) {
+        if (!want.count(key)) {
+          EXPECT_FALSE(version_of(key)) << "n=" << n << " " << key;
+        }
+      }
     }
     if (batch && nreported == 0) {
       std::size_t extra = got.size() - before.size();
@@ -243,4 +261,43 @@ TEST(Crash, MergingALogLeftBehindAtOpen) {
   ASSERT_GT(read_file(db + "/" + LOGFILE).size(), 300u * 25);
   ASSERT_EQ(resetbtree(db), ResetResult::ok);
   kill_at_every_write(db, before, [](BTREE, auto) {});
+}
+
+// A batch is reported in flight record by record before commitbatch and
+// stored after it.
+void commit(BTREE bt, const std::vector<std::pair<std::string, std::string>>& recs,
+            const Done& done) {
+  WriteBatch batch;
+  for (auto& [k, v] : recs) {
+    done(k, v, false);
+    batch.put(str2rkey(k), v);
+  }
+  commitbatch(bt, batch);
+  for (auto& [k, v] : recs) done(k, v, true);
+}
+
+TEST(Crash, GroupedWrites) {
+  Templates& t = templates();
+  // Two batches in the log: new keys between and after the old ones and a
+  // replaced record.
+  kill_at_every_write(t.path("block"), template_records(t.block_full), [&](BTREE bt, auto done) {
+    for (int round = 0; round < 2; round++) {
+      std::vector<std::pair<std::string, std::string>> recs;
+      for (int i = 0; i < 5; i++) {
+        std::string key = i == 0 ? seq_key(3 + round) : strprintf("R%06dx", i + 10 * round);
+        recs.emplace_back(key, record_for(key, 40 + i, round + 7));
+      }
+      commit(bt, recs, done);
+    }
+  });
+  // A record too long for the log: merged with what the log holds in one
+  // commit, the single record stored before the batch kept.
+  kill_at_every_write(t.path("block"), template_records(t.block_full), [&](BTREE bt, auto done) {
+    add(bt, seq_key(2), "logged first", done);
+    commit(bt,
+           {{seq_key(4), record_for(seq_key(4), LOGMAXRECORD + 1, 9)},
+            {"R000000x", "small"},
+            {seq_key(t.block_full + 1), "after the old ones"}},
+           done);
+  });
 }

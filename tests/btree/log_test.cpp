@@ -231,3 +231,55 @@ TEST_F(LeftLog, EntriesOfAnEarlierGenerationAreNotMergedAgain) {
   EXPECT_EQ(getrecord(bt, str2rkey("I3")), "third");
   closebtree(bt);
 }
+
+TEST_F(LeftLog, AGroupIsMergedWholeOrNotAtAll) {
+  // A killed writer's log: one entry, a group of three (one of them over
+  // the first entry's record), one entry. Cut anywhere inside the group or
+  // damaged in any of its entries, none of the group comes back, nor what
+  // follows it; whole, all of it.
+  {
+    BTREE bt = openbtree(db(), true, true);
+    ASSERT_TRUE(addrecord(bt, str2rkey("I9"), "before"));
+    closebtree(bt);
+  }
+  as_killed_writer(db(), [](BTREE b) {
+    addrecord(b, str2rkey("I0"), "single");
+    WriteBatch batch;
+    for (const char* k : {"I1", "I2", "I0"}) batch.put(str2rkey(k), record_for(k, 60));
+    commitbatch(b, batch);
+    addrecord(b, str2rkey("I4"), "after");
+  });
+  const std::string log = read_file(logpath(db()));
+  const std::size_t group = 16 + 20 + 6;                        // where the group begins
+  const std::size_t after = group + 20 + LOGGROUPRECORD + 3 * 80;  // where it ends
+  ASSERT_EQ(log.size(), after + 20 + 5);
+  struct Case {
+    std::string what;
+    std::string log;
+    bool whole;  // the group and the last entry come back
+  };
+  std::vector<Case> cases{{"whole", log, true}};
+  for (std::size_t cut = group + 1; cut < after; cut += 7)
+    cases.push_back({"cut at " + std::to_string(cut), log.substr(0, cut), false});
+  for (std::size_t at : {group + 3, group + 25, group + 32 + 10, group + 32 + 85, after - 1}) {
+    std::string s = log;
+    s[at] = static_cast<char>(s[at] ^ 0x20);
+    cases.push_back({"byte " + std::to_string(at) + " changed", s, false});
+  }
+  for (const Case& c : cases) {
+    ScratchDir work;
+    std::string db = work / "db";
+    fs::copy(this->db(), db, fs::copy_options::recursive);
+    write_file(logpath(db), c.log);
+    BTREE bt = openbtree(db, false, true);
+    ASSERT_NE(bt, nullptr) << c.what;
+    EXPECT_EQ(getrecord(bt, str2rkey("I9")), "before") << c.what;
+    EXPECT_EQ(getrecord(bt, str2rkey("I0")), c.whole ? record_for("I0", 60) : "single") << c.what;
+    for (const char* k : {"I1", "I2"})
+      EXPECT_EQ(getrecord(bt, str2rkey(k)), c.whole ? record_for(k, 60) : "") << c.what << " " << k;
+    EXPECT_EQ(isrecord(bt, str2rkey("I4")), c.whole) << c.what;
+    std::string why;
+    EXPECT_TRUE(checkbtree(bt, &why)) << c.what << ": " << why;
+    closebtree(bt);
+  }
+}

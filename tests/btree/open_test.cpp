@@ -268,10 +268,10 @@ TEST(Open, TheCacheDropsTheOldestOfTwentyOne) {
   closebtree(bt);
   bt = openbtree(dir / "db", false, false);
   std::vector<FKEY> blocks;
-  traverse(bt, bmaster(bt), nullptr, [&](BTREE, INDEX b) {
+  EXPECT_TRUE(traverse(bt, bmaster(bt), nullptr, [&](BTREE, INDEX b) {
     blocks.push_back(b->i_self);
     return true;
-  });
+  }));
   ASSERT_GE(blocks.size(), 21u);
   for (int i = 0; i < 20; i++) ASSERT_NE(getindex(bt, blocks[i]), nullptr);
   EXPECT_EQ(incache(bt, blocks[0]), 19);

@@ -51,7 +51,9 @@ TEST(SyncOrder, StoresMergedAtOnceWithoutSyncs) {
                         for (int i = 0; i < 120; i++) {
                           std::string key = i % 3 ? seq_key(t.block_full + i) : seq_key(i);
                           addrecord(bt, str2rkey(key), record_for(key, 20 + i % 9, i));
-                          if (i == 60) syncbtree(bt);
+                          if (i == 60) {
+                            EXPECT_TRUE(syncbtree(bt));
+                          }
                         }
                       }),
             Faults{});

@@ -57,7 +57,7 @@ struct Templates {
     set_file_layer(nullptr);
   }
   void snapshot(BTREE bt, const char* name) {
-    syncbtree(bt);
+    EXPECT_TRUE(syncbtree(bt));
     fs::copy(bt->b_basedir, dir / name, fs::copy_options::recursive);
     // As a clean close leaves it: no log (it holds nothing here), no spares.
     ASSERT_FALSE(has_pending(bt));
@@ -76,11 +76,11 @@ inline Templates& templates() {
 // Every record of the tree, read block by block.
 inline std::map<std::string, std::string> all_records(BTREE bt) {
   std::map<std::string, std::string> out;
-  traverse(bt, bmaster(bt), nullptr, [&](BTREE b, INDEX block) {
+  EXPECT_TRUE(traverse(bt, bmaster(bt), nullptr, [&](BTREE b, INDEX block) {
     BlockRecords recs;
     EXPECT_TRUE(readblock(b, block->i_self, &recs));
     for (int i = 0; i < recs.size(); i++) out[rkey2str(recs.key(i))] = std::string(recs.record(i));
     return true;
-  });
+  }));
   return out;
 }

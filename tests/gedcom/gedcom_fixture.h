@@ -71,12 +71,12 @@ inline std::string people_file(int n) {
 // Every record of the database, by key, read from the block files.
 inline std::map<std::string, std::string> all_records(BTREE bt) {
   std::map<std::string, std::string> out;
-  traverse(bt, bmaster(bt), nullptr, [&](BTREE b, INDEX block) {
+  EXPECT_TRUE(traverse(bt, bmaster(bt), nullptr, [&](BTREE b, INDEX block) {
     BlockRecords recs;
     EXPECT_TRUE(readblock(b, block->i_self, &recs));
     for (int i = 0; i < recs.size(); ++i) out[rkey2str(recs.key(i))] = std::string(recs.record(i));
     return true;
-  });
+  }));
   return out;
 }
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "gedcom/index_batch.h"
+#include "gedlib/index_batch.h"
 #include "gedcom/validate.h"
 #include "gedcom_fixture.h"
 #include "gedlib/name_index.h"
@@ -271,7 +271,9 @@ TEST_F(Import, AddLinkedIndiFilesAndStoresInCanonicalOrder) {
   NODE indi = string_to_node(std::string(
       "0 @I7@ INDI\n1 FAMS @F2@\n1 SEX F\n1 NAME Zoe /Quill/\n1 BIRT\n2 DATE 1901\n1 REFN z-7\n"
       "1 FAMC @F1@\n1 NAME Zed /Quill/\n1 REFN z-8\n"));
-  ASSERT_TRUE(add_linked_indi(indi));
+  RecordChange loading(RecordChange::Mode::bulk);
+  add_linked_indi(loading, indi);
+  loading.commit();
   free_nodes(indi);
   EXPECT_EQ(record("I7"),
             "0 @I7@ INDI\n1 NAME Zoe /Quill/\n1 NAME Zed /Quill/\n1 REFN z-7\n1 SEX F\n1 BIRT\n"

@@ -108,15 +108,17 @@ TEST_F(BrowseScreen, PersonScreenNavigation) {
   ASSERT_TRUE(keys("q", main_title));
 }
 
+// The keys whose operations (removing, swapping, merging) are still to
+// come.
 TEST_F(BrowseScreen, KeysWithoutTheirOperationsChangeNothing) {
   ASSERT_TRUE(browse_to("John/Smith", person_title));
   const Rows before = contents(1, 22);
-  term->type("ehirdnaxA");
+  term->type("ehrdnaxA");
   ASSERT_TRUE(term->wait_quiet());
   EXPECT_EQ(contents(1, 22), before);
   ASSERT_TRUE(keys("u", family_title));
   const Rows fam = contents(1, 22);
-  term->type("esardnx");
+  term->type("esrdnx");
   ASSERT_TRUE(term->wait_quiet());
   EXPECT_EQ(contents(1, 22), fam);
 }

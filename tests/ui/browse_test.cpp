@@ -3,6 +3,8 @@
 // what they were given).
 #include "ui/browse.h"
 
+#include "edit/operations.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -140,34 +142,34 @@ class BrowseOps : public FamilyDb {
     FamilyDb::SetUp();
     load(smiths_ged);
     calls = Calls();
-    saved_ = browse_edits;
-    browse_edits.add_family = [](NODE a, NODE b, NODE c) {
-      calls.log.push_back("add_family " + k(a) + " " + k(b) + " " + k(c));
+    stand_in(EditOp::add_family, [](const EditArgs& a, bool) {
+      calls.log.push_back("add_family " + k(a.indi) + " " + k(a.indi2) + " " + k(a.child));
       return calls.result;
-    };
-    browse_edits.add_child = [](NODE c, NODE f) {
-      calls.log.push_back("add_child " + k(c) + " " + k(f));
-      return f;
-    };
-    browse_edits.add_spouse = [](NODE s, NODE f, bool conf) {
-      calls.log.push_back("add_spouse " + k(s) + " " + k(f) + (conf ? " conf" : ""));
-      return true;
-    };
-    browse_edits.remove_spouse = [](NODE s, NODE f, bool nolast) {
-      calls.log.push_back("remove_spouse " + k(s) + " " + k(f) + (nolast ? " nolast" : ""));
-      return true;
-    };
-    browse_edits.remove_child = [](NODE c, NODE f, bool nolast) {
-      calls.log.push_back("remove_child " + k(c) + " " + k(f) + (nolast ? " nolast" : ""));
-      return true;
-    };
+    });
+    stand_in(EditOp::add_child, [](const EditArgs& a, bool) {
+      calls.log.push_back("add_child " + k(a.indi) + " " + k(a.fam));
+      return a.fam;
+    });
+    stand_in(EditOp::add_spouse, [](const EditArgs& a, bool) {
+      calls.log.push_back("add_spouse " + k(a.indi) + " " + k(a.fam) + (a.flag ? " conf" : ""));
+      return a.fam;
+    });
+    stand_in(EditOp::remove_spouse, [](const EditArgs& a, bool) {
+      calls.log.push_back("remove_spouse " + k(a.indi) + " " + k(a.fam) + (a.flag ? " nolast" : ""));
+      return a.fam;
+    });
+    stand_in(EditOp::remove_child, [](const EditArgs& a, bool) {
+      calls.log.push_back("remove_child " + k(a.indi) + " " + k(a.fam) + (a.flag ? " nolast" : ""));
+      return a.indi;
+    });
   }
   void TearDown() override {
-    browse_edits = saved_;
+    for (auto& [op, fn] : saved_) set_edit_function(op, fn);
     readonly = 0;
     FamilyDb::TearDown();
   }
-  BrowseEdits saved_;
+  void stand_in(EditOp op, EditFunction fn) { saved_.emplace_back(op, set_edit_function(op, fn)); }
+  std::vector<std::pair<EditOp, EditFunction>> saved_;
 };
 
 TEST_F(BrowseOps, NewPersonQuestion) {
@@ -248,7 +250,7 @@ TEST_F(BrowseOps, RemoveChildFromThisFamily) {
 }
 
 TEST_F(BrowseOps, KeysWithoutOperationsDoNothing) {
-  browse_edits = BrowseEdits();
+  for (EditOp op : {EditOp::add_family, EditOp::remove_spouse}) stand_in(op, nullptr);
   readonly = 1;
   EXPECT_EQ(create_family_from_person(key_to_indi("I1"), nullptr), nullptr);
   EXPECT_EQ(remove_spouse_from_family(key_to_fam("F1")), nullptr);
