@@ -64,6 +64,14 @@ NODE read_record(std::string_view key) {
   return node;
 }
 
+TreeKeeper tree_keeper = nullptr;
+
+// Frees the tree an element had, unless the keeper takes it.
+void free_tree(CACHEEL cel, NODE tree) {
+  if (tree && tree_keeper && tree_keeper(cel, tree)) return;
+  free_nodes(tree);
+}
+
 // Moves the least recently used unlocked direct element to the front of
 // the indirect list, freeing its tree.
 void direct_to_indirect(CACHE cache) {
@@ -71,7 +79,7 @@ void direct_to_indirect(CACHE cache) {
   while (cel && cel->c_lock) cel = cel->c_prev;
   if (!cel) FATAL();  // every tree is locked
   unlink_direct(cache, cel);
-  free_nodes(cel->c_node);
+  free_tree(cel, cel->c_node);
   cel->c_node = nullptr;
   cel->c_place = Place::indirect;
   push_front(cel, cache->c_firstind, cache->c_lastind);
@@ -138,6 +146,8 @@ std::string key_of_root(NODE node) {
 
 // Caches ----------------------------------------------------------------
 
+void set_tree_keeper(TreeKeeper keeper) { tree_keeper = keeper; }
+
 CACHE create_cache(int maxdir, int maxind, std::string_view tag) {
   ASSERT(maxdir >= 1 && maxind >= 1);
   CACHE cache = new cache_s;
@@ -150,9 +160,8 @@ CACHE create_cache(int maxdir, int maxind, std::string_view tag) {
 void remove_cache(CACHE cache) {
   if (!cache) return;
   while (CACHEEL cel = cache->c_firstdir) {
-    NODE node = cel->c_node;
+    free_tree(cel, cel->c_node);
     detach(cache, cel);
-    free_nodes(node);
   }
   while (cache->c_firstind) detach(cache, cache->c_firstind);
   while (!cache->c_data.empty()) detach(cache, cache->c_data.begin()->second);

@@ -122,6 +122,14 @@ void unlock_cache(CACHEEL cel);
 // or "" when the value is not one.
 std::string value_to_xref(std::string_view val);
 
+// A keeper of trees that are still in use outside the cache (the report
+// language's node values): called before the cache frees the tree of an
+// element (when it moves to the indirect list, or the cache is removed);
+// true when the keeper takes the tree over and will free it itself. Null,
+// the default, lets the cache free every tree.
+using TreeKeeper = bool (*)(CACHEEL cel, NODE tree);
+void set_tree_keeper(TreeKeeper keeper);
+
 // Shows the person and family cache sizes on the message line.
 void cache_stats();
 

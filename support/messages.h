@@ -261,3 +261,51 @@ inline constexpr const char* dbnsav = "The database was not saved.";
 inline constexpr const char* nowrit = "Could not write file %s.";
 inline constexpr const char* dbsavi = "Saving database in `%s' in file `%s'.";
 inline constexpr const char* dbsavd = "Database `%s' has been saved in `%s'.";
+
+// The report language.
+inline constexpr const char* qrptname = "What is the name of the program?";
+inline constexpr const char* noprogram = "No program was run.";
+inline constexpr const char* ierror = "Error: file \"%s\": line %d: ";
+inline constexpr const char* synerr = "Syntax Error: %s: line %d\n";
+inline constexpr const char* prgnfd = "Error: file \"%s\" not found.\n";
+inline constexpr const char* nparms = "%s: must have %d to %d parameters.\n";
+inline constexpr const char* prgerr = "The program contains errors.\n";
+inline constexpr const char* nomain = "Report program needs a starting procedure.";
+inline constexpr const char* mainpm = "Proc %s must be called with %d (not %d) parameters.";
+inline constexpr const char* prgrun = "The program was run successfully.";
+inline constexpr const char* prgnrn = "The program was not run because of errors.";
+inline constexpr const char* itypms = "itype(node) is %d\n";
+inline constexpr const char* huhmsg = "HUH, HUH, HUH, HUNH!\n";
+inline constexpr const char* undprc = "``%s'': undefined procedure\n";
+inline constexpr const char* misarg = "``%s'': mismatched args and params\n";
+inline constexpr const char* undfun = "Error: line %d: `%s': undefined function\n";
+// The trace: one line for each statement that failed, innermost first.
+inline constexpr const char* trchil = "in children loop\n";
+inline constexpr const char* trspou = "in spouses loop\n";
+inline constexpr const char* trfami = "in families loop\n";
+inline constexpr const char* triset = "in indiset loop\n";
+inline constexpr const char* trindi = "in forindi loop\n";
+inline constexpr const char* trffam = "in forfam loop\n";
+inline constexpr const char* trlist = "in forlist loop\n";
+inline constexpr const char* trnote = "in fornotes loop\n";
+inline constexpr const char* trnode = "in fornodes loop\n";
+inline constexpr const char* trtrav = "in traverse loop\n";
+inline constexpr const char* trif = "in if statement\n";
+inline constexpr const char* trwhil = "in while statement\n";
+inline constexpr const char* trcall = "in procedure call\n";
+inline constexpr const char* trfunc = "in function: `%s'\n";
+inline constexpr const char* trretn = "in return statement\n";
+// Run-time errors of values and limits (after the file and line).
+inline constexpr const char* argknd = "argument %d of `%s' must be %s, not %s.\n";
+inline constexpr const char* argvar = "argument %d of `%s' must be a variable.\n";
+inline constexpr const char* lopknd = "the %s loop needs %s, not %s.\n";
+inline constexpr const char* outknd = "only a text can be written, not %s.\n";
+inline constexpr const char* cndvar = "a condition in two parts must begin with a variable.\n";
+inline constexpr const char* brkout = "`%s' outside any loop.\n";
+inline constexpr const char* calldp = "calls are nested more than %d deep.\n";
+inline constexpr const char* nestdp = "the program is nested too deeply.\n";
+inline constexpr const char* stepmx = "the program has run %ld steps, as many as it may.\n";
+inline constexpr const char* notblt = "`%s' is not available yet.\n";
+// Report output.
+inline constexpr const char* whtout = "What is the name of the output file?";
+inline constexpr const char* noreport = "No report was generated.";

@@ -89,6 +89,12 @@ void quit_at_end_of_input() {
   std::exit(1);
 }
 
+void UserPort::run_command(const std::string& command) {
+  std::fflush(nullptr);
+  int rc = std::system(command.c_str());
+  (void)rc;  // the command's exit status is not examined
+}
+
 void StdioPort::run_editor(const std::string& command) {
   int rc = std::system(command.c_str());
   (void)rc;  // the editor's exit status is not examined
@@ -196,3 +202,4 @@ FilePtr ask_for_file(const char* mode, std::string_view ttl, std::string* pfname
 }
 
 void do_edit() { current_port->run_editor(editstr); }
+void run_command(const std::string& command) { current_port->run_command(command); }

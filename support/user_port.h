@@ -51,6 +51,9 @@ class UserPort {
   // Runs the external editor command (the editor, a blank, the edit file)
   // with the terminal handed over to it.
   virtual void run_editor(const std::string& command) = 0;
+  // Runs a shell command for a report program (the builtin system), with
+  // the terminal handed over to it and the screen cleared first.
+  virtual void run_command(const std::string& command);
 
   // True once the user's input has ended, so that no answer can come.
   virtual bool input_ended() const { return false; }
@@ -125,3 +128,5 @@ FilePtr ask_for_file(const char* mode, std::string_view ttl, std::string* pfname
 
 // Runs the editor on the edit file (the command prepared at start-up).
 void do_edit();
+// Runs a report program's shell command (UserPort::run_command).
+void run_command(const std::string& command);

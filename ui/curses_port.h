@@ -21,5 +21,6 @@ class CursesPort : public UserPort {
   bool choose_list_with_delete(std::string_view ttl, std::vector<std::string>& items,
                                const std::function<void(int)>& on_delete) override;
   void run_editor(const std::string& command) override;
+  void run_command(const std::string& command) override;
   bool input_ended() const override;
 };

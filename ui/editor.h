@@ -6,3 +6,6 @@
 // Ends curses mode, runs command through the shell (its exit status is not
 // used), then restores and fully redraws the screen.
 void ui_run_editor(const std::string& command);
+// The same for a report program's shell command, with the terminal cleared
+// (by its terminfo entry) before the command runs.
+void ui_run_command(const std::string& command);

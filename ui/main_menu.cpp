@@ -7,6 +7,7 @@
 #include "gedlib/table_editors.h"
 #include "gedlib/translat.h"
 #include "gedlib/valtab.h"
+#include "interp/interp.h"
 #include "support/messages.h"
 #include "support/session.h"
 #include "ui/browse.h"
@@ -25,7 +26,7 @@ void main_menu() {
     case 'b': browse(nullptr); break;
     case 'a': add_menu(); break;
     case 'd': del_menu(); break;
-    case 'r': break;  // the report programs
+    case 'r': interp_main(); break;
     case 't': trans_menu(); break;
     case 'u': utils_menu(); break;
     case 'x': extra_menu(); break;

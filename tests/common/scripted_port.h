@@ -23,6 +23,7 @@ class ScriptedPort : public UserPort {
   std::vector<std::string> prompts;   // titles of every prompt and chooser
   std::vector<std::vector<std::string>> lists;  // items of every chooser
   std::vector<std::string> editor_commands;
+  std::vector<std::string> commands;  // shell commands of report programs
 
   void show_message(std::string_view text) override { messages.emplace_back(text); }
   void stdout_text(std::string_view text) override { out.append(text); }
@@ -38,6 +39,7 @@ class ScriptedPort : public UserPort {
   bool choose_list_with_delete(std::string_view ttl, std::vector<std::string>& items,
                                const std::function<void(int)>& on_delete) override;
   void run_editor(const std::string& command) override { editor_commands.push_back(command); }
+  void run_command(const std::string& command) override { commands.push_back(command); }
 
   // The next answer; a test that runs out of answers fails.
   std::string next_answer();

@@ -1,0 +1,143 @@
+#include "interp/fast_ops.h"
+
+#include "interp/builtins.h"
+#include "support/messages.h"
+
+namespace {
+
+// Argument i of node as an integer (nothing is 0); false after the error
+// (the argument failed, or is of another kind).
+inline bool int_arg(INTERP node, int i, Frame& fr, std::int32_t& out) {
+  INTERP a = node->i_argv[static_cast<std::size_t>(i)];
+  if (a->i_type == IICONS) {
+    out = a->i_value.as_int();
+    return true;
+  }
+  Value tmp;
+  const Value* v;
+  if (a->i_type == IIDENT) {
+    v = &valueof_iden(fr, a->i_var2);
+  } else {
+    if (!evaluate(a, fr, tmp)) return false;
+    v = &tmp;
+  }
+  if (v->is(Kind::integer) || v->is_none()) {
+    out = v->as_int();
+    return true;
+  }
+  run_error(node, argknd, i + 1, node->i_name->c_str(), kind_name(Kind::integer), kind_name(v->kind()));
+  return false;
+}
+
+inline std::int32_t wrap_add(std::int32_t a, std::int32_t b) {
+  return static_cast<std::int32_t>(static_cast<std::uint32_t>(a) + static_cast<std::uint32_t>(b));
+}
+
+enum class Cmp { lt, le, gt, ge };
+
+template <Cmp op>
+inline bool compare(INTERP node, Frame& fr, bool* truth) {
+  std::int32_t a, b;
+  // The second argument is evaluated only when the first succeeded.
+  if (!int_arg(node, 0, fr, a) || !int_arg(node, 1, fr, b)) return false;
+  switch (op) {
+    case Cmp::lt: *truth = a < b; break;
+    case Cmp::le: *truth = a <= b; break;
+    case Cmp::gt: *truth = a > b; break;
+    case Cmp::ge: *truth = a >= b; break;
+  }
+  return true;
+}
+
+template <Cmp op>
+bool compare_value(INTERP node, Frame& fr, Value& out) {
+  bool t;
+  if (!compare<op>(node, fr, &t)) return false;
+  out = Value::boolean(t);
+  return true;
+}
+
+template <Cmp op>
+bool compare_cond(INTERP node, Frame& fr, bool* truth) {
+  return compare<op>(node, fr, truth);
+}
+
+inline bool same_args(INTERP node, Frame& fr, bool* same) {
+  Value a, b;
+  if (!evaluate(node->i_argv[0], fr, a) || !evaluate(node->i_argv[1], fr, b)) return false;
+  *same = a.same(b);
+  return true;
+}
+
+bool cond_value(INTERP cond, Frame& fr, bool* truth) {
+  Value v;
+  if (!evaluate_cond(cond, fr, v)) return false;
+  *truth = v.truthy();
+  return true;
+}
+
+}  // namespace
+
+bool fast_add(INTERP node, Frame& fr, Value& out) {
+  std::int32_t sum = 0;
+  const int n = static_cast<int>(node->i_argv.size());
+  for (int i = 0; i < n; ++i) {
+    std::int32_t v;
+    if (!int_arg(node, i, fr, v)) return false;
+    sum = wrap_add(sum, v);
+  }
+  out = Value::integer(sum);
+  return true;
+}
+
+bool fast_sub(INTERP node, Frame& fr, Value& out) {
+  std::int32_t a, b;
+  if (!int_arg(node, 0, fr, a) || !int_arg(node, 1, fr, b)) return false;
+  out = Value::integer(
+      static_cast<std::int32_t>(static_cast<std::uint32_t>(a) - static_cast<std::uint32_t>(b)));
+  return true;
+}
+
+bool fast_lt(INTERP node, Frame& fr, Value& out) { return compare_value<Cmp::lt>(node, fr, out); }
+bool fast_le(INTERP node, Frame& fr, Value& out) { return compare_value<Cmp::le>(node, fr, out); }
+bool fast_gt(INTERP node, Frame& fr, Value& out) { return compare_value<Cmp::gt>(node, fr, out); }
+bool fast_ge(INTERP node, Frame& fr, Value& out) { return compare_value<Cmp::ge>(node, fr, out); }
+
+bool fast_eq(INTERP node, Frame& fr, Value& out) {
+  bool same;
+  if (!same_args(node, fr, &same)) return false;
+  out = Value::boolean(same);
+  return true;
+}
+
+bool fast_ne(INTERP node, Frame& fr, Value& out) {
+  bool same;
+  if (!same_args(node, fr, &same)) return false;
+  out = Value::boolean(!same);
+  return true;
+}
+
+EvalFn fast_eval_of(INTERP call) {
+  if (call->i_type != IBCALL) return nullptr;
+  BuiltinFn f = call->i_builtin->ft_eval;
+  if (f == bi::__add) return fast_add;
+  if (f == bi::__sub) return fast_sub;
+  if (f == bi::__lt) return fast_lt;
+  if (f == bi::__le) return fast_le;
+  if (f == bi::__gt) return fast_gt;
+  if (f == bi::__ge) return fast_ge;
+  if (f == bi::__eq) return fast_eq;
+  if (f == bi::__ne) return fast_ne;
+  return nullptr;
+}
+
+CondFn cond_fn_for(INTERP cond) {
+  if (!cond->i_next && cond->i_type == IBCALL) {
+    BuiltinFn f = cond->i_builtin->ft_eval;
+    if (f == bi::__lt) return compare_cond<Cmp::lt>;
+    if (f == bi::__le) return compare_cond<Cmp::le>;
+    if (f == bi::__gt) return compare_cond<Cmp::gt>;
+    if (f == bi::__ge) return compare_cond<Cmp::ge>;
+  }
+  return cond_value;
+}

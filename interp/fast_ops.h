@@ -1,0 +1,26 @@
+// The integer builtins the evaluator calls directly: add, sub and the
+// comparisons are evaluated in place, without the general calling
+// convention, and their conditions give a truth value without making a
+// value. These functions are those builtins (builtins_core.cpp calls them
+// too), so there is one definition of what each does.
+#pragma once
+
+#include <cstdint>
+
+#include "interp/eval.h"
+
+// The evaluator for a builtin call node, when it has one of its own; null
+// otherwise.
+EvalFn fast_eval_of(INTERP call);
+
+CondFn cond_fn_for(INTERP cond);
+
+// The builtins themselves, as evaluators of their call node.
+bool fast_add(INTERP node, Frame& fr, Value& out);
+bool fast_sub(INTERP node, Frame& fr, Value& out);
+bool fast_lt(INTERP node, Frame& fr, Value& out);
+bool fast_le(INTERP node, Frame& fr, Value& out);
+bool fast_gt(INTERP node, Frame& fr, Value& out);
+bool fast_ge(INTERP node, Frame& fr, Value& out);
+bool fast_eq(INTERP node, Frame& fr, Value& out);
+bool fast_ne(INTERP node, Frame& fr, Value& out);

@@ -1,0 +1,32 @@
+// Records by key for the report language: the loops over every person or
+// family and the builtins that step through keys need to know whether a
+// record is stored under a key, and to get its element without reading
+// and parsing the record twice.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "gedlib/cache.h"
+#include "gedlib/node.h"
+
+enum class Fetched {
+  absent,    // no record is stored under the key
+  unusable,  // a record is stored, but it is not one of the kind (a deleted one)
+  found,
+};
+
+// Looks key up in cache (whose records have the root tag tag): the element
+// in *out when found. A record the cache does not hold yet is read and
+// parsed once and handed to the cache.
+Fetched fetch_record(CACHE cache, std::string_view key, std::string_view tag, CacheRef* out);
+// The person or family of key, or a null handle when fetch_record does not
+// find one.
+CacheRef fetch_indi(std::string_view key);
+CacheRef fetch_fam(std::string_view key);
+
+// The keys of the run of lines with tag among rec's top-level lines that
+// starts at the first such line (the children of a family, the families of
+// a spouse: stored records keep them together).
+std::vector<std::string> link_run(NODE rec, std::string_view tag);

@@ -1,0 +1,265 @@
+#include "interp/value.h"
+
+#include <unordered_set>
+#include <vector>
+
+#include "support/fatal.h"
+
+namespace {
+
+// Objects whose last hold went while another object was being deleted.
+std::vector<RcObject*> doomed;
+bool deleting = false;
+
+// The holds of cached trees, by element, while any value points into the
+// tree the element has now.
+std::unordered_map<CACHEEL, NodeHold*>& holds_by_element() {
+  static std::unordered_map<CACHEEL, NodeHold*> holds;
+  return holds;
+}
+
+// The owner of the node values of the trees the program made: never
+// deleted (its trees are freed by free_run_trees).
+RcObject* run_trees_owner() {
+  static RcObject* owner = [] {
+    auto* o = new RcObject;
+    o->hold();
+    return o;
+  }();
+  return owner;
+}
+
+// The trees the program made, freed at the end of the run.
+std::vector<NODE>& run_trees() {
+  static std::vector<NODE> trees;
+  return trees;
+}
+
+// A value that is not a number, in a set element's value slot.
+struct SlotObject : SeqObject {
+  explicit SlotObject(Value v) : value(std::move(v)) {}
+  long as_integer() const override { return value.is(Kind::integer) ? value.as_int() : 0; }
+  Value value;
+};
+
+}  // namespace
+
+const char* kind_name(Kind kind) {
+  switch (kind) {
+    case Kind::none: return "nothing";
+    case Kind::integer: return "an integer";
+    case Kind::text: return "a text";
+    case Kind::person: return "a person";
+    case Kind::family: return "a family";
+    case Kind::node: return "a node";
+    case Kind::list: return "a list";
+    case Kind::table: return "a table";
+    case Kind::set: return "a set";
+    case Kind::unset: break;
+  }
+  return "nothing";
+}
+
+void RcObject::destroy() {
+  if (deleting) {
+    doomed.push_back(this);
+    return;
+  }
+  deleting = true;
+  delete this;
+  while (!doomed.empty()) {
+    RcObject* next = doomed.back();
+    doomed.pop_back();
+    delete next;
+  }
+  deleting = false;
+}
+
+// Node holds ---------------------------------------------------------------
+
+NodeHold::~NodeHold() {
+  if (owned_) {
+    free_nodes(root_);
+    return;
+  }
+  auto& holds = holds_by_element();
+  auto it = holds.find(rec_.get());
+  if (it != holds.end() && it->second == this) holds.erase(it);
+}
+
+NodeHold* NodeHold::of(const CacheRef& rec) {
+  CACHEEL cel = rec.get();
+  ASSERT(cel && cel->c_node);
+  auto& holds = holds_by_element();
+  static bool keeper_set = false;
+  if (!keeper_set) {
+    set_tree_keeper(&NodeHold::keep_tree);
+    keeper_set = true;
+  }
+  auto it = holds.find(cel);
+  if (it != holds.end() && it->second->root_ == cel->c_node) return it->second;
+  auto* hold = new NodeHold(rec, cel->c_node);
+  holds[cel] = hold;
+  return hold;
+}
+
+bool NodeHold::keep_tree(CACHEEL cel, NODE tree) {
+  auto& holds = holds_by_element();
+  auto it = holds.find(cel);
+  if (it == holds.end() || it->second->root_ != tree) return false;
+  it->second->owned_ = true;
+  holds.erase(it);
+  return true;
+}
+
+void adopt_tree(NODE root) {
+  if (root) run_trees().push_back(root);
+}
+
+void free_run_trees() {
+  std::vector<NODE> trees = std::move(run_trees());
+  run_trees().clear();
+  // A node adopted twice is freed once; a node that was put into another
+  // tree, or that follows another root as its sibling, goes with that tree.
+  std::unordered_set<NODE> roots;
+  for (NODE n : trees)
+    if (!n->n_parent) roots.insert(n);
+  std::unordered_set<NODE> followers;
+  for (NODE n : roots)
+    for (NODE s = n->n_sibling; s; s = s->n_sibling) followers.insert(s);
+  for (NODE n : trees)
+    if (roots.erase(n) && !followers.count(n)) free_nodes(n);
+}
+
+// Tables -------------------------------------------------------------------
+
+Value* TableObj::find(std::string_view key) {
+  auto it = entries_.find(key);
+  return it == entries_.end() ? nullptr : &it->second;
+}
+
+void TableObj::insert(std::string_view key, Value v) {
+  auto it = entries_.find(key);
+  if (it != entries_.end())
+    it->second = std::move(v);
+  else
+    entries_.emplace(std::string(key), std::move(v));
+}
+
+// Values -------------------------------------------------------------------
+
+Value Value::text(std::string s) {
+  auto* t = new TextObj(std::move(s));
+  return text(t);
+}
+
+Value Value::text(TextObj* t) { return t ? holding(Kind::text, t) : Value(); }
+
+Value Value::record(Kind k, CacheRef rec) {
+  return rec ? holding(k, new RecordObj(std::move(rec))) : Value();
+}
+
+Value Value::tree_node(NODE node, const CacheRef& rec) {
+  if (!node) return Value();
+  Value v = holding(Kind::node, NodeHold::of(rec));
+  v.node_ = node;
+  return v;
+}
+
+Value Value::node_near(NODE node, const Value& from) {
+  if (!node) return Value();
+  Value v = holding(Kind::node, from.is(Kind::node) ? from.obj_ : run_trees_owner());
+  v.node_ = node;
+  return v;
+}
+
+Value Value::run_node(NODE node) {
+  if (!node) return Value();
+  Value v = holding(Kind::node, run_trees_owner());
+  v.node_ = node;
+  return v;
+}
+
+Value Value::holding(Kind k, RcObject* obj) {
+  Value v;
+  v.kind_ = k;
+  v.obj_ = obj;
+  obj->hold();
+  return v;
+}
+
+Value Value::new_list() { return holding(Kind::list, new ListObj); }
+Value Value::new_table() { return holding(Kind::table, new TableObj); }
+
+Value Value::set(IndiseqPtr seq) {
+  return seq ? holding(Kind::set, new SetObj(std::move(seq))) : Value();
+}
+
+std::string_view Value::as_text() const {
+  if (kind_ == Kind::none) return {};
+  ASSERT(kind_ == Kind::text);
+  return static_cast<TextObj*>(obj_)->str;
+}
+
+TextObj* Value::text_obj() const {
+  ASSERT(kind_ == Kind::text);
+  return static_cast<TextObj*>(obj_);
+}
+
+const CacheRef& Value::as_record() const {
+  ASSERT(kind_ == Kind::person || kind_ == Kind::family);
+  return static_cast<RecordObj*>(obj_)->rec;
+}
+
+NODE Value::as_node() const {
+  ASSERT(kind_ == Kind::node);
+  return node_;
+}
+
+NodeHold* Value::node_hold() const {
+  ASSERT(kind_ == Kind::node);
+  return obj_ == run_trees_owner() ? nullptr : static_cast<NodeHold*>(obj_);
+}
+
+ListObj& Value::as_list() const {
+  ASSERT(kind_ == Kind::list);
+  return *static_cast<ListObj*>(obj_);
+}
+
+TableObj& Value::as_table() const {
+  ASSERT(kind_ == Kind::table);
+  return *static_cast<TableObj*>(obj_);
+}
+
+INDISEQ Value::as_set() const {
+  ASSERT(kind_ == Kind::set);
+  return static_cast<SetObj*>(obj_)->seq.get();
+}
+
+bool Value::same(const Value& o) const {
+  auto numeric = [](Kind k) { return k == Kind::integer || k == Kind::none; };
+  if (numeric(kind_) && numeric(o.kind_)) return as_int() == o.as_int();
+  if (kind_ != o.kind_) return false;
+  switch (kind_) {
+    case Kind::person:
+    case Kind::family: return as_record() == o.as_record();
+    case Kind::node: return node_ == o.node_;
+    default: return obj_ == o.obj_;
+  }
+}
+
+std::int32_t Value::int_or_fatal() const {
+  ASSERT(kind_ == Kind::none);
+  return 0;
+}
+
+SeqValue to_seq_value(const Value& v) {
+  if (v.is(Kind::integer)) return SeqValue(static_cast<long>(v.as_int()));
+  if (v.is_none() || v.is_unset()) return SeqValue();
+  return SeqValue(std::make_shared<SlotObject>(v));
+}
+
+Value from_seq_value(const SeqValue& s) {
+  if (auto* slot = dynamic_cast<SlotObject*>(s.obj.get())) return slot->value;
+  return Value::integer(static_cast<std::int32_t>(s.as_integer()));
+}
