@@ -67,6 +67,7 @@ void copy_and_translate(std::string_view record, std::FILE* fn, char c, TRANTABL
   else
     std::fwrite(record.data(), 1, record.size(), fn);
   if (!current) return;
+  check_signals();  // a safe point at every record; the output's temporary file is removed
   if (RowCounter* counter = current->counts.of_letter(c)) counter->bump();
   if (++current->done % PROGRESS_RECORDS == 0)
     report_progress("Saving", current->done,

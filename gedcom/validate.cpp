@@ -380,6 +380,7 @@ bool validate_gedcom(std::FILE* fp) {
       else
         handle_value(val, lineno);
     } else {
+      check_signals();  // a safe point at every record
       record_line(xref, tag, counts);
       ++records;
     }

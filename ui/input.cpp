@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cwchar>
 
+#include "support/fatal.h"
 #include "support/strings.h"
 #include "support/user_port.h"
 #include "ui/screens.h"
@@ -23,12 +24,17 @@ bool input_ended = false;
 // What a wait for input found.
 enum class Waited { input, ended, size_change };
 
-// Waits until the terminal has input or has ended, or a change of size is
-// signalled.
+// Waits until the terminal has input or has ended, or a change of size or
+// a signal that ends the run is signalled.
 Waited wait_for_input() {
-  pollfd fds[2] = {{STDIN_FILENO, POLLIN, 0}, {size_change_fd(), POLLIN, 0}};
+  // A descriptor of -1 is passed over by poll.
+  pollfd fds[3] = {{STDIN_FILENO, POLLIN, 0},
+                   {size_change_fd(), POLLIN, 0},
+                   {signal_wake_fd(), POLLIN, 0}};
+  const nfds_t n_fds = 3;
   for (;;) {
-    int n = ::poll(fds, fds[1].fd >= 0 ? 2 : 1, -1);
+    check_signals();
+    int n = ::poll(fds, n_fds, -1);
     if (n < 0) {
       if (errno == EINTR) {
         if (size_change_pending()) return Waited::size_change;
@@ -36,6 +42,7 @@ Waited wait_for_input() {
       }
       return Waited::ended;  // the input cannot even be waited for
     }
+    check_signals();
     if (fds[0].revents & (POLLHUP | POLLERR | POLLNVAL)) return Waited::ended;
     if (fds[0].revents) return Waited::input;
     if (fds[1].revents) return Waited::size_change;
@@ -60,6 +67,8 @@ int read_key(WINDOW* win) {
   if (input_ended) return KEY_EOF;
   Waited waited = Waited::size_change;
   for (;;) {
+    // Every key wait is a safe point for a signal that ends the run.
+    check_signals();
     take_size_change(win);
     // Curses is asked only for keys already typed, and Kinloom waits for
     // the next key itself, so that a change of size can wake the wait.

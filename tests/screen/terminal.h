@@ -77,6 +77,9 @@ class Terminal {
   bool running();
   // Sends a signal to the program.
   void signal(int sig);
+  // True when the terminal is in the line mode a shell expects (echo on,
+  // input by lines), as a program that ended must leave it.
+  bool line_mode() const;
   pid_t pid() const { return pid_; }
 
   // The screen: one row, every row joined with newlines, the cursor.
