@@ -100,6 +100,7 @@ bool open_database(const std::string& name, bool write) {
     return false;
   }
   readonly = !bwrite(BTR);
+  if (brepaired(BTR)) std::fprintf(stderr, "%s\n", dbrepd);
   if (write && readonly) {
     std::fprintf(stderr, "The database is already opened for read access by %d users.\n  Try again later.\n",
                  bostat(BTR) - 1);

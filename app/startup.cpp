@@ -98,6 +98,8 @@ int kinloom_main(int argc, char** argv) {
     }
   }
   readonly = !bwrite(BTR);
+  // A status left by a killed session was set back by the open.
+  if (brepaired(BTR)) message(dbrepd);
   if (readonly && writeable) {
     stdout_printf("The database is already opened for ");
     stdout_printf("read access by %d users.\n  ", bostat(BTR) - 1);

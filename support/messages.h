@@ -8,6 +8,8 @@ inline constexpr const char* iddbse = "You must identify a database.";
 inline constexpr const char* nodbse = "There is no Kinloom database in that directory.";
 inline constexpr const char* crdbse = "Do you want to create a database there?";
 inline constexpr const char* nocrdb = "Could not create the Kinloom database `%s'.";
+inline constexpr const char* dbrepd =
+    "The last session ended without closing the database; it has been repaired.";
 inline constexpr const char* reremp = "Line %d: This line is empty; EOF?";
 inline constexpr const char* rerlng = "Line %d: This line is too long.";
 inline constexpr const char* rernlv = "Line %d: This line has no level number.";
