@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <sys/wait.h>
 
 #include <csignal>
 #include <cstdint>
@@ -190,7 +191,6 @@ TEST_F(Startup, OptionErrors) {
   const Refusal cases[] = {
       {"read and write", {"-r", "-w", "DB"}, "Select at most one of -r and -w options."},
       {"two operands", {"DB", "other"}, "kinloom [-akrwf] [database]"},
-      {"unknown option", {"-z", "DB"}, "kinloom [-akrwf] [database]"},
   };
   for (const Refusal& c : cases) {
     std::vector<std::string> argv{"kinloom"};
@@ -200,6 +200,42 @@ TEST_F(Startup, OptionErrors) {
     EXPECT_NE(term.screen().find(c.text), std::string::npos) << c.name << "\n" << term.screen();
     EXPECT_FALSE(fs::exists(db)) << c.name;
   }
+}
+
+// Runs kinloom with args and no terminal at all (standard input from
+// /dev/null, output into pipes); its exit status, standard output and
+// standard error.
+struct Plain {
+  int status;
+  std::string out, err;
+};
+Plain run_plain(const std::string& args, const std::string& dir) {
+  std::string out = dir + "/out.txt", err = dir + "/err.txt";
+  std::string cmd = "'" + kinloom_binary() + "' " + args + " </dev/null >'" + out + "' 2>'" +
+                    err + "'";
+  int rc = std::system(cmd.c_str());
+  return {WIFEXITED(rc) ? WEXITSTATUS(rc) : -1, read_file(out), read_file(err)};
+}
+
+// --help and a wrong option are answered in plain text, without curses.
+TEST_F(Startup, HelpAndUnknownOptionsWithoutATerminal) {
+  Plain help = run_plain("--help", dir.path());
+  EXPECT_EQ(help.status, 0) << help.err;
+  EXPECT_EQ(help.err, "");
+  for (const char* want : {"usage: kinloom [-akrwf] [database]", "  -a ", "  -f ", "  -k ",
+                           "  -r ", "  -w ", "KLDATABASES", "KLARCHIVES", "KLPROGRAMS",
+                           "KLREPORTS", "KLEDITOR", "EDITOR"})
+    EXPECT_NE(help.out.find(want), std::string::npos) << want << "\n" << help.out;
+  // Nothing a terminal would take as a control sequence.
+  EXPECT_EQ(help.out.find('\x1b'), std::string::npos);
+
+  for (const char* bad : {"-z DB", "-x -r DB", "-k --frobnicate DB"}) {
+    Plain wrong = run_plain(bad, dir.path());
+    EXPECT_EQ(wrong.status, 2) << bad;
+    EXPECT_EQ(wrong.out, "") << bad;
+    EXPECT_EQ(wrong.err, "usage: kinloom [-akrwf] [database]\n") << bad;
+  }
+  EXPECT_FALSE(fs::exists(dir / "DB"));
 }
 
 TEST_F(Startup, AcceptedQuietOptions) {
