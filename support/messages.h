@@ -210,6 +210,18 @@ inline constexpr const char* idkey = "Please enter person's internal key value."
 inline constexpr const char* nokey = "No one in database has key value %s.";
 inline constexpr const char* smlnot = "Kinloom needs at least 80 x 24; please enlarge the terminal.";
 
+// Help on naming persons: the help windows, and the person prompts.
+inline constexpr const char* namttl = "How to name a person";
+inline constexpr const char* namhlp =
+    "A person is named by a key (I12, or just 12), a user reference (REFN),\n"
+    "the name of a list, or a name: Given /Surname/ where given names may be\n"
+    "shortened (J /Smith/ or Jn /Smth/ finds John Smith), or */Surname/ for\n"
+    "everyone of a surname. Smith alone, or John Smith, is tried as well.\n";
+inline constexpr const char* namhnt = "(Answer ? to see how to name a person.)";
+inline constexpr const char* unkalt =
+    "There is no one in the database with that name or key, nor as %s.";
+inline constexpr const char* hlpany = "Strike any key to return.";
+
 // GEDCOM import and export.
 inline constexpr const char* idgedf = "Please enter the name of the GEDCOM file.";
 inline constexpr const char* gdnerr = "No errors; adding records to database.";

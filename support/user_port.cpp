@@ -122,6 +122,13 @@ void wpos(int row, int col) { current_port->wpos(row, col); }
 std::string ask_for_string(std::string_view ttl, std::string_view prmpt) {
   return current_port->ask_for_string(ttl, prmpt);
 }
+std::string ask_for_string_hint(std::string_view ttl, std::string_view prmpt,
+                                std::string_view hint) {
+  return current_port->ask_for_string_hint(ttl, prmpt, hint);
+}
+void show_help_text(std::string_view title, std::string_view text) {
+  current_port->show_help_text(title, text);
+}
 int ask_for_char(std::string_view ttl, std::string_view prmpt, std::string_view ptrn) {
   return current_port->ask_for_char(ttl, prmpt, ptrn);
 }

@@ -2,6 +2,7 @@
 
 #include "ui/choosers.h"
 #include "ui/editor.h"
+#include "ui/help.h"
 #include "ui/input.h"
 #include "ui/screens.h"
 #include "ui/stdout_window.h"
@@ -14,6 +15,13 @@ void CursesPort::wpos(int row, int col) { stdout_move(row, col); }
 
 std::string CursesPort::ask_for_string(std::string_view ttl, std::string_view prmpt) {
   return ui_ask_for_string(ttl, prmpt);
+}
+std::string CursesPort::ask_for_string_hint(std::string_view ttl, std::string_view prmpt,
+                                            std::string_view hint) {
+  return ui_ask_for_string_hint(ttl, prmpt, hint);
+}
+void CursesPort::show_help_text(std::string_view title, std::string_view text) {
+  ui_show_help_text(title, text);
 }
 int CursesPort::ask_for_char(std::string_view ttl, std::string_view prmpt, std::string_view ptrn) {
   return ui_ask_for_char(ttl, prmpt, ptrn);

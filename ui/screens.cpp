@@ -4,6 +4,7 @@
 #include "support/session.h"
 #include "support/strings.h"
 #include "ui/display.h"
+#include "ui/help.h"
 #include "ui/input.h"
 #include "ui/stdout_window.h"
 #include "ui/terminal_size.h"
@@ -192,7 +193,7 @@ int browse_screen(int code, Draw draw) {
   if (cur_screen != code) paint_screen(code);
   draw();
   display_screen(code);
-  return interact(main_win, browse_keys(code));
+  return interact_with(main_win, browse_keys(code), {help_of_screen(code), nullptr, code == SCR_LIST});
 }
 
 }  // namespace
