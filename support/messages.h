@@ -218,8 +218,7 @@ inline constexpr const char* namhlp =
     "shortened (J /Smith/ or Jn /Smth/ finds John Smith), or */Surname/ for\n"
     "everyone of a surname. Smith alone, or John Smith, is tried as well.\n";
 inline constexpr const char* namhnt = "(Answer ? to see how to name a person.)";
-inline constexpr const char* unkalt =
-    "There is no one in the database with that name or key, nor as %s.";
+inline constexpr const char* unkalt = "No one has that name or key; tried as %s too.";
 inline constexpr const char* hlpany = "Strike any key to return.";
 
 // GEDCOM import and export.

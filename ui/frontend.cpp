@@ -103,6 +103,20 @@ void init_all_windows() {
   }
 }
 
+// The cursor keys as terminals send them outside the keypad mode that
+// curses asks for (some ignore it), where the terminal's description does
+// not name those sequences already.
+void define_cursor_keys() {
+  const std::pair<const char*, int> keys[] = {
+      {"\033[A", KEY_UP},   {"\033[B", KEY_DOWN},   {"\033[C", KEY_RIGHT},
+      {"\033[D", KEY_LEFT}, {"\033[H", KEY_HOME},   {"\033[F", KEY_END},
+      {"\033[1~", KEY_HOME}, {"\033[4~", KEY_END}, {"\033OA", KEY_UP},
+      {"\033OB", KEY_DOWN}, {"\033OH", KEY_HOME},  {"\033OF", KEY_END},
+      {"\033[5~", KEY_PPAGE}, {"\033[6~", KEY_NPAGE}};
+  for (const auto& [seq, code] : keys)
+    if (key_defined(seq) == 0) define_key(seq, code);
+}
+
 }  // namespace
 
 void start_screen() {
@@ -116,6 +130,7 @@ void start_screen() {
   noecho();
   cbreak();
   set_escdelay(25);
+  define_cursor_keys();
   init_screen();
   set_user_port(&curses_port);
 }
