@@ -93,7 +93,7 @@ void read_options(int argc, char** argv) {
       stdout_printf("%s", iddbse);
       exit_it(1);
     }
-    btreepath = answer;
+    btreepath = expand_home(answer);
   }
   if (btreepath.empty()) usage_exit();
 }

@@ -203,6 +203,7 @@ inline constexpr const char* cacsts = "Cache contents -- I: %dD  %dI  %dL;  F: %
 
 // Screens, prompts, choosers and utilities.
 inline constexpr const char* nostor = "The table could not be stored in the database.";
+inline constexpr const char* noredt = "Could not read the edited file %s.";
 inline constexpr const char* tabbig = "The edited file is too large for a table (64 MB at most).";
 inline constexpr const char* dbstat = "Database `%s' contains (%dP, %dF, %dS, %dE, %dX) records.";
 inline constexpr const char* whokey = "Whose key value do you want?";

@@ -185,7 +185,7 @@ int ask_for_int(std::string_view ttl) {
 
 FilePtr ask_for_file(const char* mode, std::string_view ttl, std::string* pfname,
                      std::string_view path, std::string* popened) {
-  std::string name = ask_for_string(ttl, "enter file name: ");
+  std::string name = expand_home(ask_for_string(ttl, "enter file name: "));
   if (pfname) *pfname = name;
   if (name.empty()) return nullptr;
   FilePtr fp;
@@ -195,7 +195,7 @@ FilePtr ask_for_file(const char* mode, std::string_view ttl, std::string* pfname
   else
     fp = FilePtr(std::fopen(name.c_str(), mode));
   if (!fp) {
-    mprintf(nofopn, name.c_str());
+    message(with_reason(strprintf(nofopn, name.c_str()), errno));
     return nullptr;
   }
   if (popened) *popened = opened;

@@ -6,8 +6,14 @@
 #include "ui/input.h"
 #include "ui/screens.h"
 #include "ui/stdout_window.h"
+#include "ui/text_width.h"
 
-void CursesPort::show_message(std::string_view text) { show_message_line(text); }
+void CursesPort::show_message(std::string_view text) {
+  show_message_line(text);
+  // A message too long for its line (a failure naming a long path and its
+  // reason) is also given whole in the standard-output window.
+  if (text_width(text) > MESSAGE_WIDTH) stdout_write(std::string(text) + "\n");
+}
 void CursesPort::stdout_text(std::string_view text) { stdout_write(text); }
 void CursesPort::clearw() { stdout_clear(); }
 void CursesPort::wfield(int row, int col, std::string_view str) { stdout_field(row, col, str); }

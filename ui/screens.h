@@ -97,6 +97,7 @@ void display_screen(int new_screen);
 
 // The message line. show_message_line shows an already formatted message
 // (cut to the width of the line) until the next key press.
+inline constexpr int MESSAGE_WIDTH = 77;  // columns of the message line
 extern bool now_showing;
 extern std::string showing;
 void show_message_line(std::string_view text);

@@ -182,7 +182,7 @@ TEST_F(Batch, FailuresGoToStandardError) {
   // A file that cannot be read makes no database.
   r = batch({"db", "import", "missing.ged"});
   EXPECT_EQ(r.code, 1);
-  EXPECT_EQ(r.err, "Could not open file missing.ged.\n");
+  EXPECT_EQ(r.err, "Could not open file missing.ged (No such file or directory).\n");
   r = batch({"db", "import", "."});
   EXPECT_EQ(r.code, 1);
   EXPECT_EQ(r.err, ". is not a plain file; it cannot be loaded.\n");
@@ -191,7 +191,9 @@ TEST_F(Batch, FailuresGoToStandardError) {
   ASSERT_EQ(batch({"db", "import", "in.ged"}).code, 0);
   r = batch({"db", "export", "no/dir/x.ged"});
   EXPECT_EQ(r.code, 1);
-  EXPECT_EQ(r.err, "Could not open file no/dir/x.ged.\nThe database was not saved.\n");
+  EXPECT_EQ(r.err,
+            "Could not open file no/dir/x.ged (No such file or directory). "
+            "The database was not saved.\n");
 
   // A directory that holds other things is not made a database.
   std::filesystem::create_directory(path("home"));

@@ -2,6 +2,8 @@
 // canonical persons, names and references filed, the counts; refused files
 // and read-only sessions change nothing.
 #include <gtest/gtest.h>
+
+#include <filesystem>
 #include <sys/stat.h>
 
 #include <string>
@@ -106,6 +108,18 @@ TEST_F(Import, KeysFollowThoseInUseAndReuseFreedOnes) {
   ASSERT_TRUE(import_text("0 @A@ INDI\n1 NAME Dee /Pi/\n0 @B@ INDI\n1 NAME Eve /Pi/\n0 TRLR\n"));
   EXPECT_EQ(keys_named("Dee /Pi/"), Strings{"I4"});
   EXPECT_EQ(keys_named("Eve /Pi/"), Strings{"I14"});
+}
+
+// An err.log that cannot be made is said with its reason; the problems
+// are still counted, so the file is still refused.
+TEST_F(Import, AnErrLogThatCannotBeMadeIsSaid) {
+  ASSERT_TRUE(std::filesystem::create_directory(dir / "err.log"));
+  std::string text = small_file;
+  text.insert(text.rfind("0 TRLR"), "0 @P4@ INDI\n1 NAME Dan\n1 FAMS @F8@\n");
+  EXPECT_FALSE(import_text(text));
+  EXPECT_EQ(port.row(9), "Because of errors the GEDCOM file was not loaded.");
+  EXPECT_NE(port.out.find("Could not write file err.log (Is a directory).\n"), std::string::npos)
+      << port.out;
 }
 
 TEST_F(Import, ARefusedFileChangesNothing) {
@@ -229,7 +243,7 @@ TEST_F(Import, FromTheMenuPrompt) {
   EXPECT_TRUE(import_from_file());
   EXPECT_EQ(port.prompts, Strings(4, idgedf));
   ASSERT_EQ(port.messages.size(), 3u);
-  EXPECT_EQ(port.messages[0], "Could not open file missing.ged.");
+  EXPECT_EQ(port.messages[0], "Could not open file missing.ged (No such file or directory).");
   EXPECT_EQ(port.messages[1], path("adir") + " is not a plain file; it cannot be loaded.");
   EXPECT_EQ(port.messages[2],
             "Added (3P, 1F, 1S, 0E, 1X) records from file `" + path("good.ged") + "'.");

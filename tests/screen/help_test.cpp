@@ -161,4 +161,37 @@ TEST_F(Help, NamingPersonsAsANewcomerWould) {
       << term->screen();
 }
 
+// A file name that cannot be used is named with the system's reason, and
+// a name beginning with ~/ is taken from the home directory.
+TEST_F(Help, AMistypedPathIsToldWhy) {
+  term->type("q");
+  ASSERT_EQ(term->wait_exit(), 0);
+  term = std::make_unique<Terminal>(std::vector<std::string>{"kinloom", dir / "db"}, 24, 80,
+                                    Terminal::Env{{"HOME", dir.path()}});
+  ASSERT_TRUE(term->wait_for(main_title)) << term->screen();
+  term->type("us");
+  ASSERT_TRUE(term->wait_for("enter file name:")) << term->screen();
+  term->type("~/no/such/dir/out.ged\r");
+  // Longer than the message line: given whole in the window as well.
+  ASSERT_TRUE(term->wait_for("Strike any key to continue.")) << term->screen();
+  ASSERT_TRUE(term->wait_quiet()) << term->screen();
+  // The window's rows joined: the text wraps at its right edge.
+  std::string joined;
+  for (int r = 3; r < 21; ++r) joined += term->text_at(r, 3, 74);
+  EXPECT_NE(joined.find("Could not open file " + dir.path() +
+                        "/no/such/dir/out.ged (No such file or directory). "
+                        "The database was not saved."),
+            std::string::npos)
+      << term->screen();
+  term->type(" ");
+  ASSERT_TRUE(term->wait_for_row(22, "| Could not open file " + dir.path())) << term->screen();
+
+  // Saved under the home directory.
+  term->type("us");
+  ASSERT_TRUE(term->wait_for("enter file name:")) << term->screen();
+  term->type("~/out.ged\r");
+  ASSERT_TRUE(term->wait_for("has been saved in")) << term->screen();
+  EXPECT_NE(read_file(dir / "out.ged").find("0 TRLR"), std::string::npos);
+}
+
 }  // namespace

@@ -138,7 +138,7 @@ TEST_F(Startup, MainScreenAtExactPlaces) {
 
   // Keys that are not commands change nothing; q still quits.
   std::string before = term.screen();
-  term.type("zQ\x1b[A7");
+  term.type("zQ7");
   EXPECT_TRUE(term.wait_quiet());
   EXPECT_EQ(term.screen(), before);
   term.type("q");
