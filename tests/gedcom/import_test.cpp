@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "gedcom/counters.h"
 #include "gedcom/index_batch.h"
 #include "gedcom/validate.h"
 #include "gedcom_fixture.h"
@@ -340,3 +341,22 @@ TEST_F(Import, UnknownLabelIsFatal) {
 }
 
 }  // namespace
+
+// The counter rows keep a blank between the count and its label whatever
+// its number of digits.
+TEST(Counters, KeepABlankBeforeTheLabel) {
+  WindowPort port;
+  struct Case {
+    int count;
+    const char* row;
+  };
+  for (Case c : {Case{0, "     0 Persons"}, Case{999999, "999999 Persons"},
+                 Case{1000000, "1000000 Persons"}, Case{1234567, "1234567 Persons"}}) {
+    port.rows.clear();
+    RowCounter counter(3, "Persons");
+    counter.start();
+    for (int i = 0; i < c.count; ++i) counter.bump();
+    counter.show();
+    EXPECT_EQ(port.row(3), std::string(" ") + c.row) << c.count;
+  }
+}

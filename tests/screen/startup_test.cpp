@@ -92,6 +92,10 @@ TEST_F(Startup, NewcomerUsesTheStartScript) {
   // ./start sets up, builds and starts Kinloom on ./kinloom-db.
   Terminal term({"bash", KL_SOURCE_DIR "/start"}, 24, 80, {}, dir.path());
   ASSERT_TRUE(term.wait_for(create_question, 240000)) << term.screen();
+  // The build said what it was doing, with the build tool's own output.
+  EXPECT_NE(term.output().find("Building Kinloom in " KL_SOURCE_DIR "/build with "),
+            std::string::npos);
+  EXPECT_NE(term.output().find("ninja"), std::string::npos);
   term.type("y");
   ASSERT_TRUE(at_main_menu(term));
   EXPECT_NE(term.row(3).find("Current Database - ./kinloom-db"), std::string::npos)
