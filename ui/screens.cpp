@@ -20,18 +20,12 @@ namespace {
 constexpr int MSG_ROW = 22;
 constexpr int MSG_COL = 2;
 constexpr int SHOWING_MAX = 149;
-// Blanks that clear the message line of the list screen, which shares
-// that row with the list beside it.
-constexpr std::string_view empstr = "                                                ";  // 48
-
+// The message line is cleared to the box on every screen, the list screen
+// too: a longer message must not leave its tail behind the next one.
 void clear_message_line() {
-  if (cur_screen == SCR_LIST) {
-    mvwaddstr(main_win, MSG_ROW, MSG_COL, std::string(empstr).c_str());
-  } else {
-    wmove(main_win, MSG_ROW, MSG_COL);
-    wclrtoeol(main_win);
-    mvwaddch(main_win, MSG_ROW, MAIN_COLS - 1, '|');
-  }
+  wmove(main_win, MSG_ROW, MSG_COL);
+  wclrtoeol(main_win);
+  mvwaddch(main_win, MSG_ROW, MAIN_COLS - 1, '|');
 }
 
 }  // namespace
