@@ -360,3 +360,11 @@ TEST(Counters, KeepABlankBeforeTheLabel) {
     EXPECT_EQ(port.row(3), std::string(" ") + c.row) << c.count;
   }
 }
+
+// The sample family of the README loads without an error or a warning.
+TEST_F(Import, TheSampleFamilyLoads) {
+  ASSERT_TRUE(import_text(read_file(KL_SOURCE_DIR "/samples/harrow-family.ged"))) << errlog();
+  EXPECT_FALSE(has_errlog()) << errlog();
+  EXPECT_EQ(port.messages.back(), "Added (13P, 4F, 1S, 0E, 0X) records from file `in.ged'.");
+  EXPECT_EQ(keys_named("Åsa Kristina /Lindqvist/"), Strings{"I6"});
+}
