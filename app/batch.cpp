@@ -100,6 +100,7 @@ bool open_database(const std::string& name, bool write) {
     return false;
   }
   readonly = !bwrite(BTR);
+  if (brepaired(BTR)) std::fprintf(stderr, "%s\n", dbrepd);
   if (write && readonly) {
     std::fprintf(stderr, "The database is already opened for read access by %d users.\n  Try again later.\n",
                  bostat(BTR) - 1);
@@ -151,12 +152,13 @@ int batch_main(int argc, char** argv) {
   // A file to load that cannot be read makes no new database.
   if (command == "import") {
     struct stat st;
-    const char* why = access(argv[3], R_OK) != 0 ? nofopn
-                      : stat(argv[3], &st) != 0 || !S_ISREG(st.st_mode) ? notreg
-                                                                        : nullptr;
-    if (why) {
-      std::fprintf(stderr, why, argv[3]);
-      std::fputc('\n', stderr);
+    std::string why;
+    if (access(argv[3], R_OK) != 0)
+      why = with_reason(strprintf(nofopn, argv[3]), errno);
+    else if (stat(argv[3], &st) != 0 || !S_ISREG(st.st_mode))
+      why = strprintf(notreg, argv[3]);
+    if (!why.empty()) {
+      std::fprintf(stderr, "%s\n", why.c_str());
       return BATCH_FAILED;
     }
   }

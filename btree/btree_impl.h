@@ -41,6 +41,7 @@ struct btree_s {
   int b_ncache = 0;         // slots of the index cache
   std::vector<NodePtr> b_cache;  // most recently placed first; nulls follow the used slots
   bool b_write = false;
+  bool b_repaired = false;  // the open found a status no living session held
 
   // Block and index files open for reading, by FKEY (oldest first).
   std::vector<std::pair<FKEY, int>> b_fds;

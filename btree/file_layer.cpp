@@ -67,6 +67,16 @@ int PosixFileLayer::flock(int fd, int op) {
   do r = ::flock(fd, op); while (r < 0 && errno == EINTR);
   return r;
 }
+int PosixFileLayer::ofd_lock(int fd, short type, off_t start, off_t len) {
+  struct flock fl {};
+  fl.l_type = type;
+  fl.l_whence = SEEK_SET;
+  fl.l_start = start;
+  fl.l_len = len;
+  int r;
+  do r = ::fcntl(fd, F_OFD_SETLK, &fl); while (r < 0 && errno == EINTR);
+  return r;
+}
 bool PosixFileLayer::list(const std::string& dir, std::vector<std::string>* names) {
   std::unique_ptr<DIR, int (*)(DIR*)> d(::opendir(dir.c_str()), ::closedir);
   if (!d) return false;

@@ -39,6 +39,10 @@ class FileLayer {
   virtual int stat(const std::string& path, struct stat* st) = 0;
   virtual int fstat(int fd, struct stat* st) = 0;
   virtual int flock(int fd, int op) = 0;
+  // A lock of the open file description fd (fcntl's F_OFD_SETLK, never
+  // waiting) on len bytes from start: type F_RDLCK, F_WRLCK or F_UNLCK.
+  // These locks and those of flock do not meet.
+  virtual int ofd_lock(int fd, short type, off_t start, off_t len) = 0;
   // The names in a directory, without "." and ".."; false when it cannot
   // be read.
   virtual bool list(const std::string& dir, std::vector<std::string>* names) = 0;
@@ -62,6 +66,7 @@ class PosixFileLayer : public FileLayer {
   int stat(const std::string& path, struct stat* st) override;
   int fstat(int fd, struct stat* st) override;
   int flock(int fd, int op) override;
+  int ofd_lock(int fd, short type, off_t start, off_t len) override;
   bool list(const std::string& dir, std::vector<std::string>* names) override;
 };
 

@@ -57,6 +57,18 @@ class KeyLock {
   bool ok_;
 };
 
+// Every session holds a lock on its key file for as long as it has the
+// database open: shared for a reader, exclusive for the writer (an open
+// file description's lock, which the kernel gives back when the process
+// ends however it ends). An open status on disk that no living session's
+// lock backs was left by a session that was killed.
+constexpr off_t SESSION_LOCK_START = 0;
+constexpr off_t SESSION_LOCK_LEN = 1;
+
+bool session_lock(int fd, short type) {
+  return file_layer().ofd_lock(fd, type, SESSION_LOCK_START, SESSION_LOCK_LEN) == 0;
+}
+
 // True when path holds something other than what a creation cut short
 // leaves of the n bytes at data (a part of them, or zeros where they were
 // not yet written): a file of an earlier database, which creating one
@@ -196,14 +208,27 @@ BTREE openbtree(const std::string& dir, bool cflag, bool writ) {
 
   auto bt = std::make_unique<btree_s>();
   bt->b_basedir = dir;
-  bt->b_kfp = FileHandle(file_layer().open(keypath, O_RDWR, 0));
+  // Not inherited by the programs Kinloom runs (the editor), which would
+  // otherwise keep the session's lock after the session ended.
+  bt->b_kfp = FileHandle(file_layer().open(keypath, O_RDWR | O_CLOEXEC, 0));
   if (!bt->b_kfp.ok()) { bterrno = 2; return nullptr; }
   int kfd = bt->b_kfp.get();
   KeyLock lock(kfd);
   KEYFILE kf;
   if (!lock.ok() || !read_keyfile(kfd, &kf)) { bterrno = 2; return nullptr; }
-  if (kf.k_ostat < 0) { bterrno = 6; return nullptr; }
-  bool alone = kf.k_ostat == 0;
+  // No one else is in the database when no living session holds a lock.
+  const bool alone = session_lock(kfd, F_WRLCK);
+  if (alone) {
+    if (kf.k_ostat != 0) {
+      // The status of a session that was killed: set back as -f would.
+      kf.k_ostat = 0;
+      bt->b_repaired = true;
+    }
+  } else {
+    // A living writer holds its lock exclusively; readers share theirs.
+    if (!session_lock(kfd, F_RDLCK)) { bterrno = 6; return nullptr; }
+    if (kf.k_ostat < 0) { bterrno = 6; return nullptr; }
+  }
   if (alone) {
     // No one else has it open: finish any change a killed writer left.
     if (path_exists(bpath(bt.get(), JOURNAL)) && !replay_journal(dir, kfd, &kf)) {
@@ -227,7 +252,9 @@ BTREE openbtree(const std::string& dir, bool cflag, bool writ) {
   }
   kf = bt->b_kfile;
 
-  kf.k_ostat = (writ && kf.k_ostat == 0) ? -1 : kf.k_ostat + 1;
+  kf.k_ostat = (writ && alone) ? -1 : kf.k_ostat + 1;
+  // A reader shares the lock it took alone.
+  if (kf.k_ostat != -1 && alone && !session_lock(kfd, F_RDLCK)) { bterrno = 2; return nullptr; }
   if (!write_keyfile(kfd, kf)) { bterrno = 2; return nullptr; }
   bt->b_kfile = kf;
   bt->b_write = kf.k_ostat == -1;
@@ -306,6 +333,9 @@ bool closebtree(BTREE bt) {
   if (bt->b_write && synced) remove_stale_temps(bt->b_basedir);
   bool ok = lock.ok() && write_keyfile(kfd, kf);
   if (bt->b_write && file_layer().fsync(kfd) != 0) ok = false;
+  // The session's lock goes before the key file's, so that the next open
+  // sees this session gone together with its status.
+  session_lock(kfd, F_UNLCK);
   if (!ok) bterrno = 2;
   return ok && synced;
 }
@@ -316,6 +346,9 @@ ResetResult resetbtree(const std::string& dir) {
   KeyLock lock(fd.get());
   KEYFILE kf;
   if (!lock.ok() || !read_keyfile(fd.get(), &kf)) return ResetResult::unreadable;
+  // A status that living sessions hold is theirs: the open that follows
+  // refuses or shares as it finds them.
+  if (!session_lock(fd.get(), F_WRLCK)) return ResetResult::ok;
   kf.k_ostat = 0;
   if (!write_keyfile(fd.get(), kf)) return ResetResult::unwritable;
   return ResetResult::ok;
@@ -323,6 +356,7 @@ ResetResult resetbtree(const std::string& dir) {
 
 const std::string& bbasedir(BTREE bt) { return bt->b_basedir; }
 bool bwrite(BTREE bt) { return bt->b_write; }
+bool brepaired(BTREE bt) { return bt->b_repaired; }
 int bostat(BTREE bt) { return bt->b_kfile.k_ostat; }
 INDEX bmaster(BTREE bt) {
   merge_pending(bt);

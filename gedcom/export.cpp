@@ -67,6 +67,7 @@ void copy_and_translate(std::string_view record, std::FILE* fn, char c, TRANTABL
   else
     std::fwrite(record.data(), 1, record.size(), fn);
   if (!current) return;
+  check_signals();  // a safe point at every record; the output's temporary file is removed
   if (RowCounter* counter = current->counts.of_letter(c)) counter->bump();
   if (++current->done % PROGRESS_RECORDS == 0)
     report_progress("Saving", current->done,
@@ -87,12 +88,14 @@ bool archive(BTREE btree, BLOCK block) {
 }
 
 bool archive_in_file() {
-  std::string fname = ask_for_string(idarch, "enter file name: ");
+  std::string fname = expand_home(ask_for_string(idarch, "enter file name: "));
   std::optional<std::string> path = fname.empty() ? std::nullopt : filepath(fname, "w", klarchives);
   ReplacingFile out;
   if (!path || !out.open(*path)) {
-    if (!fname.empty()) mprintf(nofopn, fname.c_str());
-    message(dbnsav);
+    // The reason first, then that nothing was saved, in one message.
+    const int err = path ? errno : ENAMETOOLONG;
+    std::string why = fname.empty() ? "" : with_reason(strprintf(nofopn, fname.c_str()), err) + " ";
+    message(why + dbnsav);
     return false;
   }
   std::time_t now = std::time(nullptr);
@@ -118,8 +121,7 @@ bool archive_in_file() {
     return false;
   }
   if (!out.commit()) {
-    mprintf(nowrit, fname.c_str());
-    message(dbnsav);
+    message(with_reason(strprintf(nowrit, fname.c_str()), errno) + " " + dbnsav);
     return false;
   }
   wpos(7, 0);

@@ -251,6 +251,9 @@ void load_records(std::FILE* fp, KindCounters& counts, int* note_row) {
       if (rec != node) free_nodes(rec);
     }
     free_nodes(node);
+    // Between two records: a signal that ends the run drops what was not
+    // committed (abandon_loading) before the session closes.
+    check_signals();
     if (++records % PROGRESS_RECORDS == 0)
       report_progress("Loading", records, file_fraction(fp, size));
     // The index records stay in memory to the end; the records waiting

@@ -101,15 +101,25 @@ bool ReplacingFile::commit() {
   if (!fp_) return false;
   // Not synced to disk: a file replaced by a rename keeps the old content
   // or has the new, and an export is a copy that can be made again.
+  // errno is left at the first failure's, for the message.
+  int err = 0;
   bool ok = std::fflush(fp_) == 0 && !std::ferror(fp_);
-  ok = std::fclose(fp_) == 0 && ok;
+  if (!ok) err = errno ? errno : EIO;
+  if (std::fclose(fp_) != 0 && ok) {
+    ok = false;
+    err = errno;
+  }
   fp_ = nullptr;
   if (!temp_.empty()) {
-    if (ok) ok = ::rename(temp_.c_str(), target_.c_str()) == 0;
+    if (ok && ::rename(temp_.c_str(), target_.c_str()) != 0) {
+      ok = false;
+      err = errno;
+    }
     if (!ok) ::unlink(temp_.c_str());
     unwatch_temp();
     temp_.clear();
   }
+  if (!ok) errno = err;
   return ok;
 }
 

@@ -19,8 +19,9 @@ class ReplacingFile {
   // Opens the output for path; false (errno set) when it cannot be made.
   bool open(const std::string& path);
   std::FILE* fp() const { return fp_; }
-  // Finishes: flushes and renames into place. False when any write
-  // failed or the file could not be put in place (the old file is kept).
+  // Finishes: flushes and renames into place. False (errno set to the
+  // first failure's) when any write failed or the file could not be put
+  // in place (the old file is kept).
   bool commit();
   // Removes the new file; the old one stays.
   void abandon();

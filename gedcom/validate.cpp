@@ -5,6 +5,7 @@
 #include <sys/mman.h>
 #include <sys/stat.h>
 
+#include <cerrno>
 #include <cstdarg>
 #include <cstring>
 #include <string>
@@ -53,6 +54,7 @@ struct Validation {
   int num_errors = 0;
   int num_warns = 0;
   FilePtr log;
+  bool log_failed = false;  // err.log could not be made (and that was said)
   // The HUSB, WIFE and CHIL links of families: family and person elements.
   std::vector<std::pair<int, int>> family_links;
 };
@@ -66,12 +68,17 @@ Validation& state() {
 void log_problem(const char* kind, int* count, int row, const char* row_text, const char* fmt,
                  std::va_list ap) {
   Validation& v = state();
-  if (!v.log) {
+  if (!v.log && !v.log_failed) {
     v.log.reset(std::fopen(ERRLOG, "w"));
-    if (!v.log) FATAL();
+    if (!v.log) {
+      // The problems are still counted (an error still refuses the file);
+      // the window says once why they cannot be read in the log.
+      v.log_failed = true;
+      stdout_printf("%s\n", with_reason(strprintf(nowrit, ERRLOG), errno).c_str());
+    }
   }
   std::string text = vstrprintf(fmt, ap);
-  std::fprintf(v.log.get(), "%s%s\n", kind, text.c_str());
+  if (v.log) std::fprintf(v.log.get(), "%s%s\n", kind, text.c_str());
   wfield(row, 1, strprintf(row_text, ++*count));
 }
 
@@ -333,6 +340,7 @@ bool validate_gedcom(std::FILE* fp) {
   v.num_errors = v.num_warns = 0;
   v.defline = 0;
   v.log.reset();
+  v.log_failed = false;
   v.elements.clear();
   v.family_links.clear();
   v.rec_type = KIND_OTHR;
@@ -380,6 +388,7 @@ bool validate_gedcom(std::FILE* fp) {
       else
         handle_value(val, lineno);
     } else {
+      check_signals();  // a safe point at every record
       record_line(xref, tag, counts);
       ++records;
     }

@@ -8,6 +8,8 @@ inline constexpr const char* iddbse = "You must identify a database.";
 inline constexpr const char* nodbse = "There is no Kinloom database in that directory.";
 inline constexpr const char* crdbse = "Do you want to create a database there?";
 inline constexpr const char* nocrdb = "Could not create the Kinloom database `%s'.";
+inline constexpr const char* dbrepd =
+    "The last session ended without closing the database; it has been repaired.";
 inline constexpr const char* reremp = "Line %d: This line is empty; EOF?";
 inline constexpr const char* rerlng = "Line %d: This line is too long.";
 inline constexpr const char* rernlv = "Line %d: This line has no level number.";
@@ -241,12 +243,24 @@ inline constexpr const char* cacsts = "Cache contents -- I: %dD  %dI  %dL;  F: %
 
 // Screens, prompts, choosers and utilities.
 inline constexpr const char* nostor = "The table could not be stored in the database.";
+inline constexpr const char* noredt = "Could not read the edited file %s.";
 inline constexpr const char* tabbig = "The edited file is too large for a table (64 MB at most).";
 inline constexpr const char* dbstat = "Database `%s' contains (%dP, %dF, %dS, %dE, %dX) records.";
 inline constexpr const char* whokey = "Whose key value do you want?";
 inline constexpr const char* idkey = "Please enter person's internal key value.";
 inline constexpr const char* nokey = "No one in database has key value %s.";
 inline constexpr const char* smlnot = "Kinloom needs at least 80 x 24; please enlarge the terminal.";
+
+// Help on naming persons: the help windows, and the person prompts.
+inline constexpr const char* namttl = "How to name a person";
+inline constexpr const char* namhlp =
+    "A person is named by a key (I12, or just 12), a user reference (REFN),\n"
+    "the name of a list, or a name: Given /Surname/ where given names may be\n"
+    "shortened (J /Smith/ or Jn /Smth/ finds John Smith), or */Surname/ for\n"
+    "everyone of a surname. Smith alone, or John Smith, is tried as well.\n";
+inline constexpr const char* namhnt = "(Answer ? to see how to name a person.)";
+inline constexpr const char* unkalt = "No one has that name or key; tried as %s too.";
+inline constexpr const char* hlpany = "Strike any key to return.";
 
 // GEDCOM import and export.
 inline constexpr const char* idgedf = "Please enter the name of the GEDCOM file.";

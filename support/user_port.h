@@ -28,6 +28,17 @@ class UserPort {
   // A line of text, leading and trailing white space removed (possibly
   // empty, never null).
   virtual std::string ask_for_string(std::string_view ttl, std::string_view prmpt) = 0;
+  // The same with a hint on a line of its own below the prompt; a port
+  // without room for it asks as ask_for_string does.
+  virtual std::string ask_for_string_hint(std::string_view ttl, std::string_view prmpt,
+                                          std::string_view) {
+    return ask_for_string(ttl, prmpt);
+  }
+  // A help text (lines ended by newlines) under a title, shown until the
+  // user is done with it; by default in the standard-output window.
+  virtual void show_help_text(std::string_view title, std::string_view text) {
+    stdout_text(std::string(title) + "\n" + std::string(text));
+  }
   // One key out of ptrn.
   virtual int ask_for_char(std::string_view ttl, std::string_view prmpt,
                            std::string_view ptrn) = 0;
@@ -103,6 +114,9 @@ void wpos(int row, int col);
 // An answer without its leading and trailing white space.
 std::string trim_answer(std::string s);
 std::string ask_for_string(std::string_view ttl, std::string_view prmpt);
+std::string ask_for_string_hint(std::string_view ttl, std::string_view prmpt,
+                                std::string_view hint);
+void show_help_text(std::string_view title, std::string_view text);
 int ask_for_char(std::string_view ttl, std::string_view prmpt, std::string_view ptrn);
 int ask_for_char_msg(std::string_view msg, std::string_view ttl, std::string_view prmpt,
                      std::string_view ptrn);

@@ -182,7 +182,7 @@ TEST_F(Batch, FailuresGoToStandardError) {
   // A file that cannot be read makes no database.
   r = batch({"db", "import", "missing.ged"});
   EXPECT_EQ(r.code, 1);
-  EXPECT_EQ(r.err, "Could not open file missing.ged.\n");
+  EXPECT_EQ(r.err, "Could not open file missing.ged (No such file or directory).\n");
   r = batch({"db", "import", "."});
   EXPECT_EQ(r.code, 1);
   EXPECT_EQ(r.err, ". is not a plain file; it cannot be loaded.\n");
@@ -191,7 +191,9 @@ TEST_F(Batch, FailuresGoToStandardError) {
   ASSERT_EQ(batch({"db", "import", "in.ged"}).code, 0);
   r = batch({"db", "export", "no/dir/x.ged"});
   EXPECT_EQ(r.code, 1);
-  EXPECT_EQ(r.err, "Could not open file no/dir/x.ged.\nThe database was not saved.\n");
+  EXPECT_EQ(r.err,
+            "Could not open file no/dir/x.ged (No such file or directory). "
+            "The database was not saved.\n");
 
   // A directory that holds other things is not made a database.
   std::filesystem::create_directory(path("home"));
@@ -273,12 +275,23 @@ TEST_F(Batch, ProgressOnlyOnATerminal) {
   EXPECT_EQ(r.err, "Created the Kinloom database `db2'.\n");
 }
 
-TEST_F(Batch, KilledAtAnyMomentTheDatabaseOpensSound) {
+// Killed at any moment, the next open repairs the database by itself;
+// interrupted or terminated, the import ends in order and leaves nothing
+// to repair. Either way the database is sound and holds all of the file
+// or none of it.
+TEST_F(Batch, KilledOrInterruptedAtAnyMomentTheDatabaseOpensSound) {
   const int persons = 20000;
   write_file(path("big.ged"), people_file(persons));
-  for (int ms : {0, 5, 20, 60, 150, 400}) {
-    SCOPED_TRACE(ms);
-    std::string db = path("db" + std::to_string(ms));
+  struct Moment {
+    int sig;
+    int ms;
+  };
+  const Moment moments[] = {{SIGKILL, 0},  {SIGKILL, 5},  {SIGKILL, 20}, {SIGKILL, 60},
+                            {SIGKILL, 150}, {SIGKILL, 400}, {SIGINT, 5},  {SIGINT, 60},
+                            {SIGTERM, 20}, {SIGTERM, 150}};
+  for (auto [sig, ms] : moments) {
+    SCOPED_TRACE(std::to_string(sig) + " after " + std::to_string(ms) + " ms");
+    std::string db = path("db" + std::to_string(sig) + "-" + std::to_string(ms));
     pid_t pid = fork();
     if (pid == 0) {
       int devnull = open("/dev/null", O_WRONLY);
@@ -289,13 +302,20 @@ TEST_F(Batch, KilledAtAnyMomentTheDatabaseOpensSound) {
       _exit(127);
     }
     usleep(static_cast<useconds_t>(ms) * 1000);
-    kill(pid, SIGKILL);
+    kill(pid, sig);
     int status;
     waitpid(pid, &status, 0);
     if (!std::filesystem::exists(db + "/key")) continue;  // killed before it made the database
-    ASSERT_EQ(resetbtree(db), ResetResult::ok);
+    const bool in_order = sig != SIGKILL && WIFSIGNALED(status) && WTERMSIG(status) == SIGABRT;
+    if (sig != SIGKILL) {
+      // Ended in order (abort after the clean-up), or done before the signal.
+      EXPECT_TRUE(in_order || (WIFEXITED(status) && WEXITSTATUS(status) == 0)) << status;
+    }
     BTREE bt = openbtree(db, false, true);
-    ASSERT_NE(bt, nullptr);
+    ASSERT_NE(bt, nullptr) << "bterrno " << bterrno;
+    if (in_order) {
+      EXPECT_FALSE(brepaired(bt));
+    }
     std::string why;
     EXPECT_TRUE(checkbtree(bt, &why)) << why;
     std::size_t n = 0;

@@ -128,8 +128,9 @@ TEST_F(Export, NoFileOrOneThatCannotBeMade) {
   EXPECT_EQ(port.messages, Strings{dbnsav});
   port.messages.clear();
   EXPECT_EQ(export_as(path("no/such/dir/out.ged"), false), "");
-  EXPECT_EQ(port.messages,
-            (Strings{"Could not open file " + path("no/such/dir/out.ged") + ".", dbnsav}));
+  // The reason first, then that nothing was saved.
+  EXPECT_EQ(port.messages, (Strings{"Could not open file " + path("no/such/dir/out.ged") +
+                                    " (No such file or directory). " + dbnsav}));
 }
 
 TEST_F(Export, AnOldFileIsReplacedWholeAndKeepsItsMode) {

@@ -2,11 +2,14 @@
 // canonical persons, names and references filed, the counts; refused files
 // and read-only sessions change nothing.
 #include <gtest/gtest.h>
+
+#include <filesystem>
 #include <sys/stat.h>
 
 #include <string>
 #include <vector>
 
+#include "gedcom/counters.h"
 #include "gedlib/index_batch.h"
 #include "gedcom/validate.h"
 #include "gedcom_fixture.h"
@@ -106,6 +109,18 @@ TEST_F(Import, KeysFollowThoseInUseAndReuseFreedOnes) {
   ASSERT_TRUE(import_text("0 @A@ INDI\n1 NAME Dee /Pi/\n0 @B@ INDI\n1 NAME Eve /Pi/\n0 TRLR\n"));
   EXPECT_EQ(keys_named("Dee /Pi/"), Strings{"I4"});
   EXPECT_EQ(keys_named("Eve /Pi/"), Strings{"I14"});
+}
+
+// An err.log that cannot be made is said with its reason; the problems
+// are still counted, so the file is still refused.
+TEST_F(Import, AnErrLogThatCannotBeMadeIsSaid) {
+  ASSERT_TRUE(std::filesystem::create_directory(dir / "err.log"));
+  std::string text = small_file;
+  text.insert(text.rfind("0 TRLR"), "0 @P4@ INDI\n1 NAME Dan\n1 FAMS @F8@\n");
+  EXPECT_FALSE(import_text(text));
+  EXPECT_EQ(port.row(9), "Because of errors the GEDCOM file was not loaded.");
+  EXPECT_NE(port.out.find("Could not write file err.log (Is a directory).\n"), std::string::npos)
+      << port.out;
 }
 
 TEST_F(Import, ARefusedFileChangesNothing) {
@@ -229,7 +244,7 @@ TEST_F(Import, FromTheMenuPrompt) {
   EXPECT_TRUE(import_from_file());
   EXPECT_EQ(port.prompts, Strings(4, idgedf));
   ASSERT_EQ(port.messages.size(), 3u);
-  EXPECT_EQ(port.messages[0], "Could not open file missing.ged.");
+  EXPECT_EQ(port.messages[0], "Could not open file missing.ged (No such file or directory).");
   EXPECT_EQ(port.messages[1], path("adir") + " is not a plain file; it cannot be loaded.");
   EXPECT_EQ(port.messages[2],
             "Added (3P, 1F, 1S, 0E, 1X) records from file `" + path("good.ged") + "'.");
@@ -328,3 +343,30 @@ TEST_F(Import, UnknownLabelIsFatal) {
 }
 
 }  // namespace
+
+// The counter rows keep a blank between the count and its label whatever
+// its number of digits.
+TEST(Counters, KeepABlankBeforeTheLabel) {
+  WindowPort port;
+  struct Case {
+    int count;
+    const char* row;
+  };
+  for (Case c : {Case{0, "     0 Persons"}, Case{999999, "999999 Persons"},
+                 Case{1000000, "1000000 Persons"}, Case{1234567, "1234567 Persons"}}) {
+    port.rows.clear();
+    RowCounter counter(3, "Persons");
+    counter.start();
+    for (int i = 0; i < c.count; ++i) counter.bump();
+    counter.show();
+    EXPECT_EQ(port.row(3), std::string(" ") + c.row) << c.count;
+  }
+}
+
+// The sample family of the README loads without an error or a warning.
+TEST_F(Import, TheSampleFamilyLoads) {
+  ASSERT_TRUE(import_text(read_file(KL_SOURCE_DIR "/samples/harrow-family.ged"))) << errlog();
+  EXPECT_FALSE(has_errlog()) << errlog();
+  EXPECT_EQ(port.messages.back(), "Added (13P, 4F, 1S, 0E, 0X) records from file `in.ged'.");
+  EXPECT_EQ(keys_named("Åsa Kristina /Lindqvist/"), Strings{"I6"});
+}

@@ -6,6 +6,7 @@
 #include <signal.h>
 #include <sys/ioctl.h>
 #include <sys/wait.h>
+#include <termios.h>
 #include <unistd.h>
 #include <vterm.h>
 
@@ -230,6 +231,12 @@ int Terminal::wait_exit(int timeout_ms) {
 bool Terminal::running() {
   reap(false);
   return !reaped_;
+}
+
+bool Terminal::line_mode() const {
+  struct termios t;
+  if (tcgetattr(master_, &t) != 0) return false;
+  return (t.c_lflag & ECHO) && (t.c_lflag & ICANON);
 }
 
 void Terminal::signal(int sig) {
