@@ -6,7 +6,9 @@
 #include <cstdlib>
 #include <string>
 
+#include "support/messages.h"
 #include "support/session.h"
+#include "support/strings.h"
 #include "support/user_port.h"
 
 namespace {
@@ -29,14 +31,25 @@ void run_final_cleanup() {
   if (final_cleanup_fn) final_cleanup_fn();
 }
 
-void __fatal(const char* file, int line) {
+namespace {
+// Shows the stop's text (and the damage line, when there is one), runs the
+// clean-up once, and aborts.
+[[noreturn]] void stop(const char* file, int line, const std::string& damage) {
   if (!in_fatal) {
     in_fatal = true;
-    stdout_printf("FATAL: %s: line %d\n", file, line);
+    user_port().fatal_text(strprintf("FATAL: %s: line %d\n", file, line) + damage);
     run_final_cleanup();
   }
   if (alloc_fp) std::fflush(alloc_fp);
   std::abort();
+}
+}  // namespace
+
+void __fatal(const char* file, int line) { stop(file, line, std::string()); }
+
+void __fatal_damage(const char* file, int line, const std::string& dbdir, const std::string& path,
+                    const std::string& what) {
+  stop(file, line, strprintf(dbdamg, path.c_str(), what.c_str(), dbdir.c_str()));
 }
 
 void __assert(bool exp, const char* file, int line) {
