@@ -27,6 +27,8 @@ const char* open_error_text(int code) {
     case 4: return "could not open, read or write a block file.";
     case 5: return "name of database is too long.";
     case 6: return "The database is already open for writing.";
+    case 7: return "the key file's open status is damaged; kinloom -f resets it.";
+    case 8: return "the key file is damaged; restore a copy of the database.";
     default: return nullptr;
   }
 }

@@ -61,7 +61,8 @@ using BLOCK = index_s*;
 
 // The last record-store error: 0 none; 1 no such database directory; 2 key
 // file; 3 index file; 4 block file; 5 name too long; 6 already open for
-// writing.
+// writing; 7 the key file's open status is damaged (the forced reset mends
+// it); 8 the key file is damaged.
 extern int bterrno;
 // The session's database.
 extern BTREE BTR;
