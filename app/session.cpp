@@ -84,7 +84,10 @@ void init_kinloom() {
   klreports = env_or("KLREPORTS", ".");
   klarchives = env_or("KLARCHIVES", ".");
 
-  openxref();  // a database without a usable xrefs file runs with the allocator closed
+  // After the forced reset (a session that was killed), the key allocator
+  // is made again from the records the store holds. A database whose xrefs
+  // file cannot be written runs with the allocator closed.
+  openxref(forceopen != 0);
 }
 
 void close_kinloom() {

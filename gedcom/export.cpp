@@ -19,8 +19,6 @@ namespace {
 constexpr const char* mabbv[12] = {"JAN", "FEB", "MAR", "APR", "MAY", "JUN",
                                    "JUL", "AUG", "SEP", "OCT", "NOV", "DEC"};
 constexpr const char* trailer = "0 TRLR\n";
-// Records shorter than this are deletion markers ("DELE\n") or empty.
-constexpr std::int32_t SHORTEST_RECORD = 7;
 constexpr int PROGRESS_RECORDS = 4096;
 
 // The export under way.
@@ -80,7 +78,7 @@ bool archive(BTREE btree, BLOCK block) {
   for (int i = 0; i < recs.size(); ++i) {
     std::string key = rkey2str(recs.key(i));
     if (key.empty() || !is_record_letter(key[0])) continue;
-    if (recs.header.i_lens[i] < SHORTEST_RECORD) continue;
+    if (recs.header.i_lens[i] < static_cast<std::int32_t>(SHORTEST_RECORD)) continue;
     copy_and_translate(recs.record(i), current->fn, key[0], current->tran_gedout);
   }
   return true;

@@ -102,6 +102,7 @@ TEST_F(Import, KeysFollowThoseInUseAndReuseFreedOnes) {
   EXPECT_EQ(keys_named("Bob /Jones/"), Strings{"I11"});
 
   // A freed key is issued first.
+  ASSERT_TRUE(store_record("I4", "DELE\n"));
   addixref(4);
   ASSERT_TRUE(import_text("0 @A@ INDI\n1 NAME Dee /Pi/\n0 @B@ INDI\n1 NAME Eve /Pi/\n0 TRLR\n"));
   EXPECT_EQ(keys_named("Dee /Pi/"), Strings{"I4"});
