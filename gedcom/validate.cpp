@@ -6,7 +6,9 @@
 #include <sys/stat.h>
 
 #include <cstdarg>
+#include <algorithm>
 #include <cstring>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -117,9 +119,9 @@ int add_defn(int kind, std::string_view label, int line) {
 
 // A pointer value registers its label, kind not yet known, unless the
 // label has an element already. Nothing inside HEAD and TRLR.
-void handle_value(std::string_view val, int line) {
+void handle_value(std::string_view tag, std::string_view val, int line) {
   Validation& v = state();
-  if (v.rec_type == KIND_HEAD || !pointer_value(val)) return;
+  if (v.rec_type == KIND_HEAD || !pointer_value(val) || text_tag(tag)) return;
   std::string_view label = val.substr(1, val.size() - 2);
   v.elements.find_or_add(label, KIND_REFD, line);
 }
@@ -156,7 +158,7 @@ void person_line(std::string_view tag, std::string_view val) {
     if (indi) indi->named = true;
     if (val.empty() || !valid_name(val)) handle_err(badnam, lineno);
   } else {
-    handle_value(val, lineno);
+    handle_value(tag, val, lineno);
   }
 }
 
@@ -175,7 +177,7 @@ void family_line(std::string_view tag, std::string_view val) {
       p = add_defn(KIND_INDI, val.substr(1, val.size() - 2), 0);
     if (fam && p >= 0) v.family_links.emplace_back(v.family, p);
   } else {
-    handle_value(val, lineno);
+    handle_value(tag, val, lineno);
   }
 }
 
@@ -307,6 +309,21 @@ bool pointer_value(std::string_view val) {
   return val.size() > 2 && val.front() == '@' && val.back() == '@';
 }
 
+bool text_tag(std::string_view tag) {
+  static constexpr std::string_view text_tags[] = {
+      "ABBR", "ADDR", "ADR1", "ADR2", "AFN",  "AGE",  "AUTH", "CAUS", "CITY", "CONC",
+      "CONT", "CTRY", "DATE", "DSCR", "EDUC", "GIVN", "NAME", "NATI", "NICK", "NPFX",
+      "NSFX", "OCCU", "PAGE", "PHON", "PLAC", "POST", "PUBL", "REFN", "RELA", "RELI",
+      "RFN",  "RIN",  "SEX",  "SPFX", "STAE", "SURN", "TEXT", "TIME", "TITL", "TYPE"};
+  static_assert(std::is_sorted(std::begin(text_tags), std::end(text_tags)));
+  return std::binary_search(std::begin(text_tags), std::end(text_tags), tag);
+}
+
+int pointed_element(std::string_view tag, std::string_view val) {
+  if (!pointer_value(val) || text_tag(tag)) return -1;
+  return xref_to_index(val.substr(1, val.size() - 2));
+}
+
 ElementTable& import_elements() { return state().elements; }
 
 int xref_to_index(std::string_view xref) { return state().elements.find(xref); }
@@ -369,16 +386,16 @@ bool validate_gedcom(std::FILE* fp) {
         handle_err("%s", msg);
       else
         handle_err(badlev, lineno);
-      handle_value(val, lineno);
+      handle_value(r == 0 || !tag ? "" : tag, val, lineno);
     } else if (lev >= 2) {
-      handle_value(val, lineno);
+      handle_value(tag, val, lineno);
     } else if (lev == 1) {
       if (v.rec_type == KIND_INDI)
         person_line(tag, val);
       else if (v.rec_type == KIND_FAM)
         family_line(tag, val);
       else
-        handle_value(val, lineno);
+        handle_value(tag, val, lineno);
     } else {
       record_line(xref, tag, counts);
       ++records;

@@ -109,6 +109,26 @@ TEST_F(Import, KeysFollowThoseInUseAndReuseFreedOnes) {
   EXPECT_EQ(keys_named("Eve /Pi/"), Strings{"I14"});
 }
 
+TEST_F(Import, TextThatLooksLikeAPointerKeepsItsValue) {
+  // Two persons first, so that the file's I1 and F1 get other keys.
+  ASSERT_TRUE(import_text("0 @a@ INDI\n1 NAME Old /One/\n0 @b@ INDI\n1 NAME Old /Two/\n"));
+  ASSERT_TRUE(import_text("0 @I1@ INDI\n1 NAME @I1@\n1 SEX @I1@\n1 NOTE On @home@\n2 CONT @I1@\n"
+                          "2 CONT @home@\n2 CONC @F1@\n1 BIRT\n2 DATE @F1@\n2 PLAC @home@\n"
+                          "1 FAMS @F1@\n"
+                          "0 @F1@ FAM\n1 HUSB @I1@\n1 NOTE @N1@\n1 _WITN @I1@\n"
+                          "0 @N1@ NOTE @I1@\n1 CONT @F1@\n0 TRLR\n"))
+      << errlog();
+  // Names, sexes, continuations, dates and places are text; the values of
+  // pointer lines (FAMS, HUSB, NOTE, and a tag of another program) are
+  // pointers; a record's own value is text.
+  EXPECT_EQ(record("I3"),
+            "0 @I3@ INDI\n1 NAME @I1@\n1 SEX @I1@\n1 NOTE On @home@\n2 CONT @I1@\n"
+            "2 CONT @home@\n2 CONC @F1@\n1 BIRT\n2 DATE @F1@\n2 PLAC @home@\n1 FAMS @F1@\n");
+  EXPECT_EQ(record("F1"), "0 @F1@ FAM\n1 HUSB @I3@\n1 NOTE @X1@\n1 _WITN @I3@\n");
+  EXPECT_EQ(record("X1"), "0 @X1@ NOTE @I1@\n1 CONT @F1@\n");
+  EXPECT_FALSE(has_errlog());
+}
+
 TEST_F(Import, ARefusedFileChangesNothing) {
   ASSERT_TRUE(import_text(small_file));
   std::map<std::string, std::string> before = all_records(BTR);
@@ -192,8 +212,8 @@ TEST_F(Import, LinesThatWritingLengthensGoOnInConcLines) {
 TEST_F(Import, ValuesTheValidationDidNotRegisterStayAsTheyAre) {
   ASSERT_TRUE(import_text("0 @P@ INDI\n1 NAME @Q@\n1 SEX @Z@\n0 @N@ NOTE @P@\n0 TRLR\n"));
   EXPECT_EQ(record("I1"), "0 @I1@ INDI\n1 NAME @Q@\n1 SEX @Z@\n");
-  // A level-0 value naming a label of the file is rewritten like others.
-  EXPECT_EQ(record("X1"), "0 @X1@ NOTE @I1@\n");
+  // A level-0 value is text too, even one naming a label of the file.
+  EXPECT_EQ(record("X1"), "0 @X1@ NOTE @P@\n");
 }
 
 TEST_F(Import, GedcomTranslationTableAppliesToBothPasses) {
