@@ -96,6 +96,12 @@ int bostat(BTREE btree);    // the key file's open status as this session holds 
 // The master index (owned by btree), with what is pending merged first.
 INDEX bmaster(BTREE btree);
 
+// True when a file at path (or the file a link at path leads to) would lie
+// inside a database directory: bt's (which may be null), or any that holds
+// a key file; *dbdir (when given) is then that directory. No file is ever
+// written there but the store's own.
+bool in_database_dir(BTREE bt, const std::string& path, std::string* dbdir = nullptr);
+
 RKEY str2rkey(std::string_view str);
 std::string rkey2str(const RKEY& rkey);
 // "ab/ac" for directory 1, file 2, and back.

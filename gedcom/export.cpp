@@ -87,6 +87,14 @@ bool archive(BTREE btree, BLOCK block) {
 bool archive_in_file() {
   std::string fname = ask_for_string(idarch, "enter file name: ");
   std::optional<std::string> path = fname.empty() ? std::nullopt : filepath(fname, "w", klarchives);
+  // A file of the database (or one beside its files) is never written
+  // over by the export.
+  std::string dbdir;
+  if (path && in_database_dir(BTR, *path, &dbdir)) {
+    mprintf(indbdr, fname.c_str(), dbdir.c_str());
+    message(dbnsav);
+    return false;
+  }
   ReplacingFile out;
   if (!path || !out.open(*path)) {
     if (!fname.empty()) mprintf(nofopn, fname.c_str());

@@ -315,5 +315,11 @@ bool import_from_file() {
     mprintf(notreg, fname.c_str());
     return false;
   }
+  // The log of the check is never written among the database's files.
+  std::string dbdir;
+  if (in_database_dir(BTR, ERRLOG, &dbdir)) {
+    mprintf(indbdr, ERRLOG, dbdir.c_str());
+    return false;
+  }
   return import_gedcom(fp.get(), fname);
 }

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "gedcom/counters.h"
+#include "gedcom/out_file.h"
 #include "gedcom/progress.h"
 #include "gedlib/node.h"
 #include "gedlib/record_valid.h"
@@ -54,7 +55,9 @@ struct Validation {
   int defline = 0;           // line of the current record's level-0 line
   int num_errors = 0;
   int num_warns = 0;
-  FilePtr log;
+  // "err.log", written as a new file and put in place at the end of the
+  // pass (so that no write goes where a link of that name points).
+  ReplacingFile log;
   // The HUSB, WIFE and CHIL links of families: family and person elements.
   std::vector<std::pair<int, int>> family_links;
 };
@@ -68,12 +71,9 @@ Validation& state() {
 void log_problem(const char* kind, int* count, int row, const char* row_text, const char* fmt,
                  std::va_list ap) {
   Validation& v = state();
-  if (!v.log) {
-    v.log.reset(std::fopen(ERRLOG, "w"));
-    if (!v.log) FATAL();
-  }
+  if (!v.log.fp() && !v.log.open(ERRLOG, false)) FATAL();
   std::string text = vstrprintf(fmt, ap);
-  std::fprintf(v.log.get(), "%s%s\n", kind, text.c_str());
+  std::fprintf(v.log.fp(), "%s%s\n", kind, text.c_str());
   wfield(row, 1, strprintf(row_text, ++*count));
 }
 
@@ -349,7 +349,7 @@ bool validate_gedcom(std::FILE* fp) {
   Validation& v = state();
   v.num_errors = v.num_warns = 0;
   v.defline = 0;
-  v.log.reset();
+  v.log.abandon();
   v.elements.clear();
   v.family_links.clear();
   v.rec_type = KIND_OTHR;
@@ -408,7 +408,7 @@ bool validate_gedcom(std::FILE* fp) {
   if (std::ferror(fp)) handle_err("%s", rderrs);
   counts.show();
   check_references();
-  v.log.reset();
+  if (v.log.fp() && !v.log.commit()) FATAL();
   drop_families_of_dropped_persons();
   return v.num_errors == 0;
 }

@@ -1,7 +1,8 @@
 // The validation pass of the GEDCOM import: the whole file is read line by
 // line, its structure and cross-references checked and its records
 // counted; every problem goes to the log file "err.log" in the current
-// directory, which is created only when there is something to log.
+// directory, which is written only when there is something to log (as a
+// new file, put in place of any old one at the end of the pass).
 // Warnings let the import go on, errors refuse the file.
 //
 // The elements made here (one per label of the file) live until the next

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -127,6 +128,29 @@ TEST_F(Import, TextThatLooksLikeAPointerKeepsItsValue) {
   EXPECT_EQ(record("F1"), "0 @F1@ FAM\n1 HUSB @I3@\n1 NOTE @X1@\n1 _WITN @I3@\n");
   EXPECT_EQ(record("X1"), "0 @X1@ NOTE @I1@\n1 CONT @F1@\n");
   EXPECT_FALSE(has_errlog());
+}
+
+TEST_F(Import, TheLogIsPutInPlaceOfALinkNotWrittenThroughIt) {
+  ScratchDir outside;
+  const std::string target = outside / "precious";
+  write_file(target, "keep me\n");
+  ASSERT_EQ(symlink(target.c_str(), path("err.log").c_str()), 0);
+  EXPECT_FALSE(import_text("0 @P1@ INDI\n1 NAME A /B/\n1 FAMS @F9@\n0 TRLR\n"));
+  EXPECT_EQ(read_file(target), "keep me\n");
+  struct stat st;
+  ASSERT_EQ(lstat(path("err.log").c_str(), &st), 0);
+  EXPECT_TRUE(S_ISREG(st.st_mode));
+  EXPECT_EQ(errlog(), "Error: Family F9 is referred to but not defined.\n");
+}
+
+TEST_F(Import, NoLogIsWrittenInsideADatabaseDirectory) {
+  ASSERT_EQ(chdir(dbdir().c_str()), 0);
+  write_file(path("in.ged"), "0 @P1@ INDI\n1 NAME A /B/\n0 TRLR\n");
+  port.answers = {path("in.ged")};
+  EXPECT_FALSE(import_from_file());
+  EXPECT_EQ(port.messages, Strings{strprintf(indbdr, "err.log", dbdir().c_str())});
+  EXPECT_EQ(num_indis(), 0);
+  EXPECT_FALSE(std::filesystem::exists(dbdir() + "/err.log"));
 }
 
 TEST_F(Import, ARefusedFileChangesNothing) {
