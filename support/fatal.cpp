@@ -1,5 +1,9 @@
 #include "support/fatal.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <csignal>
 #include <cstdint>
 #include <cstdio>
@@ -59,7 +63,11 @@ void __assert(bool exp, const char* file, int line) {
 void alloc_out(const char* str) {
   if (!alloclog) return;
   if (!alloc_fp) {
-    alloc_fp = std::fopen("alloc.log", "w");
+    // A new file in place of the old one: a link planted under the name is
+    // removed, never written through.
+    if (::unlink("alloc.log") != 0 && errno != ENOENT) return;
+    int fd = ::open("alloc.log", O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd >= 0 && !(alloc_fp = ::fdopen(fd, "w"))) ::close(fd);
     if (!alloc_fp) return;  // no log can be written; allocation goes on
   }
   std::fprintf(alloc_fp, "%s\n", str);
