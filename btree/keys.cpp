@@ -86,10 +86,14 @@ FKEY crtblock(BTREE bt) {
   FKEY fkey = bt->b_kfile.k_fkey;
   if (path_exists(fkeypath(bt, fkey))) {
     mprintf(keystp, fkeypath(bt, fkey).c_str());
-    do {
+    // (The order of new files goes on from the first a new database gives
+    // out, "ab/ab"; the two before it are a new database's own.)
+    constexpr FKEY first = (1 << 16) | 1;
+    if (fkey_ordinal(fkey) < fkey_ordinal(first)) bt->b_kfile.k_fkey = fkey = first;
+    while (path_exists(fkeypath(bt, fkey))) {
       nextfkey(bt);
       fkey = bt->b_kfile.k_fkey;
-    } while (path_exists(fkeypath(bt, fkey)));
+    }
   }
   nextfkey(bt);
   if (!write_keyfile(bt->b_kfp.get(), bt->b_kfile)) FATAL();

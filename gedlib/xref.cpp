@@ -183,14 +183,18 @@ bool state_from_store(Allocator* out) {
 }
 
 // True when state could be the store's: the largest number it has issued
-// has a record (deleted or not), and the next new number has none. (What
-// a key to be issued holds is asked again as it is issued.)
+// has a record (deleted or not), the next new number has none, and no
+// number taken back holds one (so that the counts are the records'). What
+// a key holds is asked again as it is issued.
 bool in_step(const Allocator* state) {
   for (int k = 0; k < NKINDS; ++k) {
-    int next = state[k].nums[0];
-    if (next > 1 && !isrecord(BTR, str2rkey(key_of(static_cast<Kind>(k), next - 1)))) return false;
-    if (next <= MAXKEYNUM && isrecord(BTR, str2rkey(key_of(static_cast<Kind>(k), next))))
-      return false;
+    const Kind kind = static_cast<Kind>(k);
+    const Allocator& a = state[k];
+    int next = a.nums[0];
+    if (next > 1 && !isrecord(BTR, str2rkey(key_of(kind, next - 1)))) return false;
+    if (next <= MAXKEYNUM && isrecord(BTR, str2rkey(key_of(kind, next)))) return false;
+    for (int i = 1; i < a.count; ++i)
+      if (holds_record(kind, a.nums[static_cast<std::size_t>(i)])) return false;
   }
   return true;
 }

@@ -31,7 +31,8 @@ void initxref();
 // closed, when the file is there but cannot be opened for writing, or the
 // store cannot be read. The allocator must not be open. A missing or
 // damaged file, or one out of step with the records the store holds (the
-// largest number issued has no record, or the next number has one), is
+// largest number issued has no record, the next number has one, or a
+// number taken back holds one), is
 // made again from the store's keys (with rebuild always: the forced reset
 // after a kill), written in a session that may write and said on the
 // message line (`xrfstp'). Before a key is issued, the store is asked

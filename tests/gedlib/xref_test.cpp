@@ -165,6 +165,7 @@ TEST_F(XrefsOfAStore, AMissingDamagedOrOutOfStepFileIsMadeAgainFromTheStore) {
       {"ahead", bytes_of({1, 1, 1, 1, 1, 104, 2, 1, 1, 1})},
       {"behind", bytes_of({1, 1, 1, 1, 1, 2, 2, 1, 1, 1})},
       {"families behind", bytes_of({1, 1, 1, 1, 1, 4, 1, 1, 1, 1})},
+      {"taking back a person in use", bytes_of({3, 1, 1, 1, 1, 4, 1, 3, 2, 1, 1, 1})},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -219,15 +220,17 @@ TEST_F(XrefsOfAStore, TheForcedResetMakesTheStateAgainOnlyWhenItDiffers) {
 }
 
 TEST_F(XrefsOfAStore, AKeyThatHoldsARecordIsPassedOver) {
-  // The file in step by its ends, but taking back a person in use.
-  write_file(path(), bytes_of({3, 1, 1, 1, 1, 4, 1, 3, 2, 1, 1, 1}));
+  // In step by every check at the open (I4 has no record), but I5 holds
+  // a person that the file does not know of.
+  store("I5", "0 @I5@ INDI\n1 NAME E /F/\n");
+  write_file(path(), bytes_of({1, 1, 1, 1, 1, 4, 2, 1, 1, 1}));
   ScriptedPort port;
   ASSERT_TRUE(openxref());
-  EXPECT_EQ(getfxref(), "@F2@");
-  EXPECT_EQ(getixref(), "@I3@");  // deleted: free
   EXPECT_EQ(port.messages, std::vector<std::string>{});
-  EXPECT_EQ(getixref(), "@I4@");  // I1 holds a person
-  EXPECT_EQ(port.messages, std::vector<std::string>{strprintf(xrfskp, "I1")});
+  EXPECT_EQ(getixref(), "@I4@");
+  EXPECT_EQ(port.messages, std::vector<std::string>{});
+  EXPECT_EQ(getixref(), "@I6@");
+  EXPECT_EQ(port.messages, std::vector<std::string>{strprintf(xrfskp, "I5")});
 }
 
 TEST_F(Xrefs, NoWriteGoesThroughALinkPlantedAsTheNewFile) {
