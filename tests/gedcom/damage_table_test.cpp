@@ -472,7 +472,9 @@ std::string judge(const Ran& r, const Case& c) {
     if (r.err.find(sign) != std::string::npos) return "sanitizer report";
   if (r.code == 0 && r.err.find("FATAL") == std::string::npos) return "ok";
   if (r.code == 1 && !r.err.empty() && r.err.find("FATAL") == std::string::npos) return "refused";
-  if (r.code == -SIGABRT && r.err.find("FATAL: ") != std::string::npos) {
+  // The stop goes to standard error, not among the counts.
+  if (r.code == -SIGABRT && r.err.find("FATAL: ") != std::string::npos &&
+      r.out.find("FATAL") == std::string::npos) {
     std::string want = "Database file " + db + "/" + (c.named ? c.named() : std::string()) + " is damaged: ";
     std::size_t at = r.err.find("Database file " + db + "/");
     if (at == std::string::npos || (c.named && r.err.find(want) == std::string::npos))
