@@ -35,6 +35,13 @@ void BatchPort::stdout_text(std::string_view text) {
   std::fflush(out_);
 }
 
+void BatchPort::fatal_text(std::string_view text) {
+  end_progress();
+  std::fflush(out_);
+  write_text(err_, text);
+  std::fflush(err_);
+}
+
 void BatchPort::clearw() {
   print_rows();
   printed_.clear();

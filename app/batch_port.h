@@ -35,6 +35,8 @@ class BatchPort : public StdioPort {
 
   void show_message(std::string_view text) override;
   void stdout_text(std::string_view text) override;
+  // The fatal stop's text goes to standard error.
+  void fatal_text(std::string_view text) override;
   void clearw() override;
   void wfield(int row, int col, std::string_view str) override;
   void wpos(int row, int col) override;

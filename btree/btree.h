@@ -63,7 +63,8 @@ using BLOCK = index_s*;
 
 // The last record-store error: 0 none; 1 no such database directory; 2 key
 // file; 3 index file; 4 block file; 5 name too long; 6 already open for
-// writing.
+// writing; 7 the key file's open status is damaged (the forced reset mends
+// it); 8 the key file is damaged.
 extern int bterrno;
 // The session's database.
 extern BTREE BTR;
@@ -104,6 +105,12 @@ bool brepaired(BTREE btree);
 int bostat(BTREE btree);    // the key file's open status as this session holds it
 // The master index (owned by btree), with what is pending merged first.
 INDEX bmaster(BTREE btree);
+
+// True when a file at path (or the file a link at path leads to) would lie
+// inside a database directory: bt's (which may be null), or any that holds
+// a key file; *dbdir (when given) is then that directory. No file is ever
+// written there but the store's own.
+bool in_database_dir(BTREE bt, const std::string& path, std::string* dbdir = nullptr);
 
 RKEY str2rkey(std::string_view str);
 std::string rkey2str(const RKEY& rkey);

@@ -129,3 +129,8 @@ bool path_exists(const std::string& path) {
   struct stat st;
   return file_layer().stat(path, &st) == 0;
 }
+
+int create_file(const std::string& path, int access) {
+  if (file_layer().unlink(path) != 0 && errno != ENOENT) return -1;
+  return file_layer().open(path, access | O_CREAT | O_EXCL, 0666);
+}

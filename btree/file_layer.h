@@ -4,6 +4,7 @@
 // fails, or stops the process, on the N-th change to the disk.
 #pragma once
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/types.h>
 #include <sys/uio.h>
@@ -105,3 +106,8 @@ bool write_all(int fd, const void* buf, std::size_t n, off_t off);
 bool copy_all(int in, off_t in_off, int out, off_t out_off, std::size_t n);
 // True when path exists (as anything).
 bool path_exists(const std::string& path);
+// A new file at path, open for writing (access: O_WRONLY or O_RDWR):
+// whatever had the name before (a stale temporary file, or a symbolic link
+// planted there) is removed first and the file is created exclusively, so
+// that nothing is ever written where a link points. -1 on failure.
+int create_file(const std::string& path, int access = O_WRONLY);

@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 
 #include <cerrno>
+#include <cstdint>
 
 #include "btree/btree_impl.h"
 #include "support/fatal.h"
@@ -74,7 +75,8 @@ bool session_lock(int fd, short type) {
 // not yet written): a file of an earlier database, which creating one
 // must not write over.
 bool holds_other(const std::string& path, const void* data, std::size_t n) {
-  FileHandle fd(file_layer().open(path, O_RDONLY, 0));
+  // (A symbolic link there is something other too.)
+  FileHandle fd(file_layer().open(path, O_RDONLY | O_NOFOLLOW, 0));
   if (!fd.ok()) return errno != ENOENT;
   struct stat st;
   if (file_layer().fstat(fd.get(), &st) != 0 || st.st_size > static_cast<off_t>(n)) return true;
@@ -87,10 +89,10 @@ bool holds_other(const std::string& path, const void* data, std::size_t n) {
   return false;
 }
 
-// Writes a whole new file (one that no one uses yet), on disk when this
-// returns true.
+// Writes a whole new file (one that no one uses yet) in place of what
+// had its name, on disk when this returns true.
 bool write_new_file(const std::string& path, const void* data, std::size_t n) {
-  FileHandle fd(file_layer().open(path, O_WRONLY | O_CREAT | O_TRUNC, 0666));
+  FileHandle fd(create_file(path));
   return fd.ok() && write_all(fd.get(), data, n, 0) && file_layer().fsync(fd.get()) == 0 &&
          file_layer().close(fd.release()) == 0;
 }
@@ -216,6 +218,9 @@ BTREE openbtree(const std::string& dir, bool cflag, bool writ) {
   KeyLock lock(kfd);
   KEYFILE kf;
   if (!lock.ok() || !read_keyfile(kfd, &kf)) { bterrno = 2; return nullptr; }
+  // An open status no session can have written (below the writer's -1, or
+  // a count that cannot grow) is damage that the forced reset mends.
+  if (kf.k_ostat < -1 || kf.k_ostat == INT32_MAX) { bterrno = 7; return nullptr; }
   // No one else is in the database when no living session holds a lock.
   const bool alone = session_lock(kfd, F_WRLCK);
   if (alone) {
@@ -237,14 +242,14 @@ BTREE openbtree(const std::string& dir, bool cflag, bool writ) {
     }
     if (writ) remove_stale_temps(dir);
   }
-  if (!valid_fkey(kf.k_mkey) || !valid_fkey(kf.k_fkey)) { bterrno = 2; return nullptr; }
+  if (!valid_fkey(kf.k_mkey) || !valid_fkey(kf.k_fkey)) { bterrno = 8; return nullptr; }
 
   // The master is read before the open status changes, so that a database
   // whose master cannot be read is left as it was.
   initcache(bt.get(), BTCACHESIZE);
   bt->b_master = readindex(bt.get(), kf.k_mkey);
   if (!bt->b_master) return nullptr;  // bterrno 3
-  if (!bt->b_master->is_index()) FATAL();
+  if (!bt->b_master->is_index()) BTDAMAGED(bt.get(), fkey2path(kf.k_mkey), "the master is not an index");
   bt->b_kfile = kf;
   if (alone && path_exists(bpath(bt.get(), LOGFILE)) && !replay_log(bt.get())) {
     bterrno = 2;

@@ -19,8 +19,6 @@ namespace {
 constexpr const char* mabbv[12] = {"JAN", "FEB", "MAR", "APR", "MAY", "JUN",
                                    "JUL", "AUG", "SEP", "OCT", "NOV", "DEC"};
 constexpr const char* trailer = "0 TRLR\n";
-// Records shorter than this are deletion markers ("DELE\n") or empty.
-constexpr std::int32_t SHORTEST_RECORD = 7;
 constexpr int PROGRESS_RECORDS = 4096;
 
 // The export under way.
@@ -81,7 +79,7 @@ bool archive(BTREE btree, BLOCK block) {
   for (int i = 0; i < recs.size(); ++i) {
     std::string key = rkey2str(recs.key(i));
     if (key.empty() || !is_record_letter(key[0])) continue;
-    if (recs.header.i_lens[i] < SHORTEST_RECORD) continue;
+    if (recs.header.i_lens[i] < static_cast<std::int32_t>(SHORTEST_RECORD)) continue;
     copy_and_translate(recs.record(i), current->fn, key[0], current->tran_gedout);
   }
   return true;
@@ -90,6 +88,14 @@ bool archive(BTREE btree, BLOCK block) {
 bool archive_in_file() {
   std::string fname = expand_home(ask_for_string(idarch, "enter file name: "));
   std::optional<std::string> path = fname.empty() ? std::nullopt : filepath(fname, "w", klarchives);
+  // A file of the database (or one beside its files) is never written
+  // over by the export.
+  std::string dbdir;
+  if (path && in_database_dir(BTR, *path, &dbdir)) {
+    mprintf(indbdr, fname.c_str(), dbdir.c_str());
+    message(dbnsav);
+    return false;
+  }
   ReplacingFile out;
   if (!path || !out.open(*path)) {
     // The reason first, then that nothing was saved, in one message.

@@ -48,11 +48,10 @@ bool dropped(const ELMNT& e) {
   return (e.type == KIND_INDI && !e.named) || (e.type == KIND_FAM && !e.linked);
 }
 
-// The element a pointer value names, or -1 (also for values that are not
-// pointers).
-int pointed_element(std::string_view val) {
-  if (!pointer_value(val)) return -1;
-  return xref_to_index(val.substr(1, val.size() - 2));
+// The element of a record's own label ("@I1@"), or -1.
+int label_element(std::string_view xref) {
+  if (!pointer_value(xref)) return -1;
+  return xref_to_index(xref.substr(1, xref.size() - 2));
 }
 
 // The new key of element index ("@I12@"), given on first use.
@@ -81,30 +80,13 @@ std::string translate_element(int index) {
   return std::string(buf, end);
 }
 
-// Rewrites the pointer value of a line, if it has one the validation pass
-// registered (a pointer-like value of a NAME or SEX line, of a level-0
-// line, keeps its value); the element it names, or -1.
-int rewrite_pointer(NODE line) {
-  int e = pointed_element(line->n_val);
-  if (e >= 0) line->n_val = translate_element(e);
-  return e;
-}
-
-// Lines whose values are text that may look like a pointer: a name, a
-// sex, the continuation of a note. Their lines are never taken out.
-bool text_line(std::string_view tag) {
-  return tag == "NAME" || tag == "SEX" || tag == "CONT" || tag == "CONC";
-}
-
 // Gives node its new key and rewrites every pointer in it, taking out
-// the lines that point at dropped records. A text value, or the value of
-// the record's own line, that names a dropped record stays as the file
-// has it: it gets no key.
+// the lines that point at dropped records. Text keeps its value as the
+// file has it, however much it looks like a pointer: the values of text
+// lines (text_tag) and of the record's own line.
 void rewrite_record(NODE node, const std::string& key) {
   const ElementTable& elements = import_elements();
   if (key != node->n_xref) node->n_xref = key;
-  int self_value = pointed_element(node->n_val);
-  if (self_value >= 0 && !dropped(elements[self_value])) rewrite_pointer(node);
   // Lines are rewritten in the order of the file, each before the lines
   // below it (keys are given in the order pointers are first met); the
   // lines still to come at each level are kept here, not on the call
@@ -121,8 +103,8 @@ void rewrite_record(NODE node, const std::string& key) {
       continue;
     }
     at.line = line->n_sibling;
-    int e = pointed_element(line->n_val);
-    if (e >= 0 && dropped(elements[e]) && !text_line(line->n_tag)) {
+    int e = pointed_element(line->n_tag, line->n_val);
+    if (e >= 0 && dropped(elements[e])) {
       (at.prev ? at.prev->n_sibling : at.parent->n_child) = at.line;
       line->n_sibling = nullptr;
       free_nodes(line);
@@ -200,7 +182,7 @@ void split_long_lines(NODE root) {
 // rewritten, in the loading pass's change; counter is its kind's row.
 void restore_record(RecordChange& loading, NODE node, int type, RowCounter& counter,
                     std::size_t* pending) {
-  int self = node->n_xref.size() > 2 ? pointed_element(node->n_xref) : -1;
+  int self = label_element(node->n_xref);
   if (self < 0) FATAL();
   std::string key = translate_element(self);
   counter.bump();
@@ -236,7 +218,7 @@ void load_records(std::FILE* fp, KindCounters& counts, int* note_row) {
     // node_to_node says in the window why it drops a record; the note
     // goes on a row of its own below the counters, not after whichever
     // counter row was written last.
-    int self = pointed_element(node->n_xref);
+    int self = label_element(node->n_xref);
     const bool drop = self >= 0 && dropped(import_elements()[self]);
     if (drop) wpos((*note_row)++, 0);
     int type;
@@ -318,6 +300,12 @@ bool import_from_file() {
   struct stat st;
   if (fstat(fileno(fp.get()), &st) != 0 || !S_ISREG(st.st_mode)) {
     mprintf(notreg, fname.c_str());
+    return false;
+  }
+  // The log of the check is never written among the database's files.
+  std::string dbdir;
+  if (in_database_dir(BTR, ERRLOG, &dbdir)) {
+    mprintf(indbdr, ERRLOG, dbdir.c_str());
     return false;
   }
   return import_gedcom(fp.get(), fname);

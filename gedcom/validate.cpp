@@ -7,11 +7,14 @@
 
 #include <cerrno>
 #include <cstdarg>
+#include <algorithm>
 #include <cstring>
+#include <iterator>
 #include <string>
 #include <vector>
 
 #include "gedcom/counters.h"
+#include "gedcom/out_file.h"
 #include "gedcom/progress.h"
 #include "gedlib/node.h"
 #include "gedlib/record_valid.h"
@@ -53,7 +56,9 @@ struct Validation {
   int defline = 0;           // line of the current record's level-0 line
   int num_errors = 0;
   int num_warns = 0;
-  FilePtr log;
+  // "err.log", written as a new file and put in place at the end of the
+  // pass (so that no write goes where a link of that name points).
+  ReplacingFile log;
   bool log_failed = false;  // err.log could not be made (and that was said)
   // The HUSB, WIFE and CHIL links of families: family and person elements.
   std::vector<std::pair<int, int>> family_links;
@@ -68,17 +73,14 @@ Validation& state() {
 void log_problem(const char* kind, int* count, int row, const char* row_text, const char* fmt,
                  std::va_list ap) {
   Validation& v = state();
-  if (!v.log && !v.log_failed) {
-    v.log.reset(std::fopen(ERRLOG, "w"));
-    if (!v.log) {
-      // The problems are still counted (an error still refuses the file);
-      // the window says once why they cannot be read in the log.
-      v.log_failed = true;
-      stdout_printf("%s\n", with_reason(strprintf(nowrit, ERRLOG), errno).c_str());
-    }
+  if (!v.log.fp() && !v.log_failed && !v.log.open(ERRLOG, false)) {
+    // The problems are still counted (an error still refuses the file);
+    // the window says once why they cannot be read in the log.
+    v.log_failed = true;
+    stdout_printf("%s\n", with_reason(strprintf(nowrit, ERRLOG), errno).c_str());
   }
   std::string text = vstrprintf(fmt, ap);
-  if (v.log) std::fprintf(v.log.get(), "%s%s\n", kind, text.c_str());
+  if (v.log.fp()) std::fprintf(v.log.fp(), "%s%s\n", kind, text.c_str());
   wfield(row, 1, strprintf(row_text, ++*count));
 }
 
@@ -124,9 +126,9 @@ int add_defn(int kind, std::string_view label, int line) {
 
 // A pointer value registers its label, kind not yet known, unless the
 // label has an element already. Nothing inside HEAD and TRLR.
-void handle_value(std::string_view val, int line) {
+void handle_value(std::string_view tag, std::string_view val, int line) {
   Validation& v = state();
-  if (v.rec_type == KIND_HEAD || !pointer_value(val)) return;
+  if (v.rec_type == KIND_HEAD || !pointer_value(val) || text_tag(tag)) return;
   std::string_view label = val.substr(1, val.size() - 2);
   v.elements.find_or_add(label, KIND_REFD, line);
 }
@@ -163,7 +165,7 @@ void person_line(std::string_view tag, std::string_view val) {
     if (indi) indi->named = true;
     if (val.empty() || !valid_name(val)) handle_err(badnam, lineno);
   } else {
-    handle_value(val, lineno);
+    handle_value(tag, val, lineno);
   }
 }
 
@@ -182,7 +184,7 @@ void family_line(std::string_view tag, std::string_view val) {
       p = add_defn(KIND_INDI, val.substr(1, val.size() - 2), 0);
     if (fam && p >= 0) v.family_links.emplace_back(v.family, p);
   } else {
-    handle_value(val, lineno);
+    handle_value(tag, val, lineno);
   }
 }
 
@@ -314,6 +316,21 @@ bool pointer_value(std::string_view val) {
   return val.size() > 2 && val.front() == '@' && val.back() == '@';
 }
 
+bool text_tag(std::string_view tag) {
+  static constexpr std::string_view text_tags[] = {
+      "ABBR", "ADDR", "ADR1", "ADR2", "AFN",  "AGE",  "AUTH", "CAUS", "CITY", "CONC",
+      "CONT", "CTRY", "DATE", "DSCR", "EDUC", "GIVN", "NAME", "NATI", "NICK", "NPFX",
+      "NSFX", "OCCU", "PAGE", "PHON", "PLAC", "POST", "PUBL", "REFN", "RELA", "RELI",
+      "RFN",  "RIN",  "SEX",  "SPFX", "STAE", "SURN", "TEXT", "TIME", "TITL", "TYPE"};
+  static_assert(std::is_sorted(std::begin(text_tags), std::end(text_tags)));
+  return std::binary_search(std::begin(text_tags), std::end(text_tags), tag);
+}
+
+int pointed_element(std::string_view tag, std::string_view val) {
+  if (!pointer_value(val) || text_tag(tag)) return -1;
+  return xref_to_index(val.substr(1, val.size() - 2));
+}
+
 ElementTable& import_elements() { return state().elements; }
 
 int xref_to_index(std::string_view xref) { return state().elements.find(xref); }
@@ -339,7 +356,7 @@ bool validate_gedcom(std::FILE* fp) {
   Validation& v = state();
   v.num_errors = v.num_warns = 0;
   v.defline = 0;
-  v.log.reset();
+  v.log.abandon();
   v.log_failed = false;
   v.elements.clear();
   v.family_links.clear();
@@ -377,16 +394,16 @@ bool validate_gedcom(std::FILE* fp) {
         handle_err("%s", msg);
       else
         handle_err(badlev, lineno);
-      handle_value(val, lineno);
+      handle_value(r == 0 || !tag ? "" : tag, val, lineno);
     } else if (lev >= 2) {
-      handle_value(val, lineno);
+      handle_value(tag, val, lineno);
     } else if (lev == 1) {
       if (v.rec_type == KIND_INDI)
         person_line(tag, val);
       else if (v.rec_type == KIND_FAM)
         family_line(tag, val);
       else
-        handle_value(val, lineno);
+        handle_value(tag, val, lineno);
     } else {
       check_signals();  // a safe point at every record
       record_line(xref, tag, counts);
@@ -400,7 +417,8 @@ bool validate_gedcom(std::FILE* fp) {
   if (std::ferror(fp)) handle_err("%s", rderrs);
   counts.show();
   check_references();
-  v.log.reset();
+  if (v.log.fp() && !v.log.commit())
+    stdout_printf("%s\n", with_reason(strprintf(nowrit, ERRLOG), errno).c_str());
   drop_families_of_dropped_persons();
   return v.num_errors == 0;
 }

@@ -1,7 +1,8 @@
 // The validation pass of the GEDCOM import: the whole file is read line by
 // line, its structure and cross-references checked and its records
 // counted; every problem goes to the log file "err.log" in the current
-// directory, which is created only when there is something to log.
+// directory, which is written only when there is something to log (as a
+// new file, put in place of any old one at the end of the pass).
 // Warnings let the import go on, errors refuse the file.
 //
 // The elements made here (one per label of the file) live until the next
@@ -25,6 +26,17 @@ int xref_to_index(std::string_view xref);
 // True when val begins with '@', is longer than 2 characters and ends with
 // '@'.
 bool pointer_value(std::string_view val);
+// True when lines with tag hold text, whatever their values look like: a
+// name, a sex, a date, a place, the continuation of a note, ... (the lines
+// whose values GEDCOM gives as text). Their values are never taken as
+// pointers: not registered as references, not rewritten to new keys.
+// Every other line (FAMC, FAMS, HUSB, WIFE, CHIL, SOUR, NOTE, OBJE, ASSO,
+// REPO, SUBM, ALIA, and tags of other programs) has a pointer when its
+// value is one.
+bool text_tag(std::string_view tag);
+// The element a line's value points at, or -1: for a value that is no
+// pointer, a line that holds text, and a label without an element.
+int pointed_element(std::string_view tag, std::string_view val);
 
 // Logs one error or warning of the current pass: "Error: " or "Warning: ",
 // the message formatted with its arguments and a newline; the counter row

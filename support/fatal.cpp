@@ -10,7 +10,9 @@
 #include <cstdlib>
 #include <string>
 
+#include "support/messages.h"
 #include "support/session.h"
+#include "support/strings.h"
 #include "support/user_port.h"
 
 namespace {
@@ -33,14 +35,25 @@ void run_final_cleanup() {
   if (final_cleanup_fn) final_cleanup_fn();
 }
 
-void __fatal(const char* file, int line) {
+namespace {
+// Shows the stop's text (and the damage line, when there is one), runs the
+// clean-up once, and aborts.
+[[noreturn]] void stop(const char* file, int line, const std::string& damage) {
   if (!in_fatal) {
     in_fatal = true;
-    stdout_printf("FATAL: %s: line %d\n", file, line);
+    user_port().fatal_text(strprintf("FATAL: %s: line %d\n", file, line) + damage);
     run_final_cleanup();
   }
   if (alloc_fp) std::fflush(alloc_fp);
   std::abort();
+}
+}  // namespace
+
+void __fatal(const char* file, int line) { stop(file, line, std::string()); }
+
+void __fatal_damage(const char* file, int line, const std::string& dbdir, const std::string& path,
+                    const std::string& what) {
+  stop(file, line, strprintf(dbdamg, path.c_str(), what.c_str(), dbdir.c_str()));
 }
 
 void __assert(bool exp, const char* file, int line) {
@@ -50,7 +63,11 @@ void __assert(bool exp, const char* file, int line) {
 void alloc_out(const char* str) {
   if (!alloclog) return;
   if (!alloc_fp) {
-    alloc_fp = std::fopen("alloc.log", "w");
+    // A new file in place of the old one: a link planted under the name is
+    // removed, never written through.
+    if (::unlink("alloc.log") != 0 && errno != ENOENT) return;
+    int fd = ::open("alloc.log", O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd >= 0 && !(alloc_fp = ::fdopen(fd, "w"))) ::close(fd);
     if (!alloc_fp) return;  // no log can be written; allocation goes on
   }
   std::fprintf(alloc_fp, "%s\n", str);

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstddef>
+#include <string>
 
 // Shows "FATAL: %s: line %d\n" with the module and line of the failed
 // check, runs the final clean-up (closing the library and the database and
@@ -11,6 +12,13 @@
 void __assert(bool exp, const char* file, int line);
 
 #define FATAL() __fatal(__FILE_NAME__, __LINE__)
+
+// The fatal stop for a damaged file of the database in dbdir: the stop's
+// own line, then a line naming the file at path and what is wrong with it,
+// and what the user can do about it (`dbdamg').
+[[noreturn]] void __fatal_damage(const char* file, int line, const std::string& dbdir,
+                                 const std::string& path, const std::string& what);
+#define DAMAGED(dbdir, path, what) __fatal_damage(__FILE_NAME__, __LINE__, (dbdir), (path), (what))
 #define ASSERT(e)                                   \
   do {                                              \
     if (!(e)) __fatal(__FILE_NAME__, __LINE__);     \

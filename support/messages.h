@@ -323,3 +323,16 @@ inline constexpr const char* notblt = "`%s' is not available yet.\n";
 // Report output.
 inline constexpr const char* whtout = "What is the name of the output file?";
 inline constexpr const char* noreport = "No report was generated.";
+
+// Damaged and out-of-step database files; files that must not be written.
+inline constexpr const char* dbdamg =
+    "Database file %s is damaged: %s.\n"
+    "Run `kinloom-batch %s check' to see the damage, or restore a copy of the database.\n";
+inline constexpr const char* xrfstp =
+    "The key file xrefs was out of step with the records stored; it has been rebuilt from them.";
+inline constexpr const char* xrfskp =
+    "The key file xrefs was out of step: key %s holds a record and has been passed over.";
+inline constexpr const char* keystp =
+    "The key file was out of step: the new file %s exists already and has been passed over.";
+inline constexpr const char* indbdr =
+    "%s is inside the database directory %s; Kinloom does not write files there.";

@@ -21,6 +21,9 @@ class UserPort {
   virtual void show_message(std::string_view text) = 0;
   // The standard-output window.
   virtual void stdout_text(std::string_view text) = 0;
+  // The text of the fatal stop: in the standard-output window, unless the
+  // port has a better place for errors.
+  virtual void fatal_text(std::string_view text) { stdout_text(text); }
   virtual void clearw() = 0;
   virtual void wfield(int row, int col, std::string_view str) = 0;
   virtual void wpos(int row, int col) = 0;

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <sys/stat.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -105,6 +106,7 @@ TEST_F(Import, KeysFollowThoseInUseAndReuseFreedOnes) {
   EXPECT_EQ(keys_named("Bob /Jones/"), Strings{"I11"});
 
   // A freed key is issued first.
+  ASSERT_TRUE(store_record("I4", "DELE\n"));
   addixref(4);
   ASSERT_TRUE(import_text("0 @A@ INDI\n1 NAME Dee /Pi/\n0 @B@ INDI\n1 NAME Eve /Pi/\n0 TRLR\n"));
   EXPECT_EQ(keys_named("Dee /Pi/"), Strings{"I4"});
@@ -121,6 +123,49 @@ TEST_F(Import, AnErrLogThatCannotBeMadeIsSaid) {
   EXPECT_EQ(port.row(9), "Because of errors the GEDCOM file was not loaded.");
   EXPECT_NE(port.out.find("Could not write file err.log (Is a directory).\n"), std::string::npos)
       << port.out;
+}
+
+TEST_F(Import, TextThatLooksLikeAPointerKeepsItsValue) {
+  // Two persons first, so that the file's I1 and F1 get other keys.
+  ASSERT_TRUE(import_text("0 @a@ INDI\n1 NAME Old /One/\n0 @b@ INDI\n1 NAME Old /Two/\n"));
+  ASSERT_TRUE(import_text("0 @I1@ INDI\n1 NAME @I1@\n1 SEX @I1@\n1 NOTE On @home@\n2 CONT @I1@\n"
+                          "2 CONT @home@\n2 CONC @F1@\n1 BIRT\n2 DATE @F1@\n2 PLAC @home@\n"
+                          "1 FAMS @F1@\n"
+                          "0 @F1@ FAM\n1 HUSB @I1@\n1 NOTE @N1@\n1 _WITN @I1@\n"
+                          "0 @N1@ NOTE @I1@\n1 CONT @F1@\n0 TRLR\n"))
+      << errlog();
+  // Names, sexes, continuations, dates and places are text; the values of
+  // pointer lines (FAMS, HUSB, NOTE, and a tag of another program) are
+  // pointers; a record's own value is text.
+  EXPECT_EQ(record("I3"),
+            "0 @I3@ INDI\n1 NAME @I1@\n1 SEX @I1@\n1 NOTE On @home@\n2 CONT @I1@\n"
+            "2 CONT @home@\n2 CONC @F1@\n1 BIRT\n2 DATE @F1@\n2 PLAC @home@\n1 FAMS @F1@\n");
+  EXPECT_EQ(record("F1"), "0 @F1@ FAM\n1 HUSB @I3@\n1 NOTE @X1@\n1 _WITN @I3@\n");
+  EXPECT_EQ(record("X1"), "0 @X1@ NOTE @I1@\n1 CONT @F1@\n");
+  EXPECT_FALSE(has_errlog());
+}
+
+TEST_F(Import, TheLogIsPutInPlaceOfALinkNotWrittenThroughIt) {
+  ScratchDir outside;
+  const std::string target = outside / "precious";
+  write_file(target, "keep me\n");
+  ASSERT_EQ(symlink(target.c_str(), path("err.log").c_str()), 0);
+  EXPECT_FALSE(import_text("0 @P1@ INDI\n1 NAME A /B/\n1 FAMS @F9@\n0 TRLR\n"));
+  EXPECT_EQ(read_file(target), "keep me\n");
+  struct stat st;
+  ASSERT_EQ(lstat(path("err.log").c_str(), &st), 0);
+  EXPECT_TRUE(S_ISREG(st.st_mode));
+  EXPECT_EQ(errlog(), "Error: Family F9 is referred to but not defined.\n");
+}
+
+TEST_F(Import, NoLogIsWrittenInsideADatabaseDirectory) {
+  ASSERT_EQ(chdir(dbdir().c_str()), 0);
+  write_file(path("in.ged"), "0 @P1@ INDI\n1 NAME A /B/\n0 TRLR\n");
+  port.answers = {path("in.ged")};
+  EXPECT_FALSE(import_from_file());
+  EXPECT_EQ(port.messages, Strings{strprintf(indbdr, "err.log", dbdir().c_str())});
+  EXPECT_EQ(num_indis(), 0);
+  EXPECT_FALSE(std::filesystem::exists(dbdir() + "/err.log"));
 }
 
 TEST_F(Import, ARefusedFileChangesNothing) {
@@ -206,8 +251,8 @@ TEST_F(Import, LinesThatWritingLengthensGoOnInConcLines) {
 TEST_F(Import, ValuesTheValidationDidNotRegisterStayAsTheyAre) {
   ASSERT_TRUE(import_text("0 @P@ INDI\n1 NAME @Q@\n1 SEX @Z@\n0 @N@ NOTE @P@\n0 TRLR\n"));
   EXPECT_EQ(record("I1"), "0 @I1@ INDI\n1 NAME @Q@\n1 SEX @Z@\n");
-  // A level-0 value naming a label of the file is rewritten like others.
-  EXPECT_EQ(record("X1"), "0 @X1@ NOTE @I1@\n");
+  // A level-0 value is text too, even one naming a label of the file.
+  EXPECT_EQ(record("X1"), "0 @X1@ NOTE @P@\n");
 }
 
 TEST_F(Import, GedcomTranslationTableAppliesToBothPasses) {

@@ -95,7 +95,7 @@ const Case cases[] = {
      "Error: Line 5: The event defined here has no key.\n"
      "Error: Line 6: The record defined here has no key.\n"},
     {"references never defined, in creation order",
-     "0 @I1@ INDI\n1 NAME A /B/\n1 SOUR @S1@\n2 NOTE @N1@\n0 @S2@ SOUR\n1 TEXT @X@\n"
+     "0 @I1@ INDI\n1 NAME A /B/\n1 SOUR @S1@\n2 NOTE @N1@\n0 @S2@ SOUR\n1 OBJE @X@\n"
      "2 CONT @S2@\n0 TRLR\n",
      false,
      "Error: Record S1 is referred to but not defined.\n"
@@ -132,6 +132,10 @@ const Case cases[] = {
     {"a NUL after CR LF and LF CR line ends", "0 HEAD\r\n\n\r1 N \0\n"s, false,
      "Error: Line 3: This line contains a NUL character.\n"},
     {"an empty file", "", true, ""},
+    {"text that looks like a pointer refers to nothing",
+     "0 @I1@ INDI\n1 NAME @I9@\n1 NOTE x\n2 CONT @home@\n2 CONC @S9@\n1 BIRT\n2 PLAC @Here@\n"
+     "0 @S1@ SOUR\n1 TITL @T@\n1 TEXT @U@\n0 TRLR\n",
+     true, ""},
 };
 
 TEST_F(Validate, EachProblemIsLoggedWithItsLinesAndLabels) {

@@ -131,6 +131,10 @@ TEST(AllocLog, LogsAllocationsAndReleases) {
   char cwd[4096];
   ASSERT_NE(getcwd(cwd, sizeof cwd), nullptr);
   ASSERT_EQ(chdir(dir.path().c_str()), 0);
+  // A link planted under the log's name is replaced, not written through.
+  ScratchDir outside;
+  write_file(outside / "precious", "keep me\n");
+  ASSERT_EQ(symlink((outside / "precious").c_str(), "alloc.log"), 0);
   alloclog = 1;
   EXPECT_EQ(__allocate(0, "mod.cpp", 5), nullptr);
   void* p = __allocate(12, "mod.cpp", 81);
@@ -144,4 +148,5 @@ TEST(AllocLog, LogsAllocationsAndReleases) {
   EXPECT_NE(log.find("A  mod.cpp\t81\t12\t" + addr + "\n"), std::string::npos) << log;
   EXPECT_NE(log.find("F  mod.cpp\t90\t\t" + addr + "\n"), std::string::npos) << log;
   EXPECT_EQ(log.find("mod.cpp\t5\t"), std::string::npos);
+  EXPECT_EQ(read_file(outside / "precious"), "keep me\n");
 }
