@@ -12,6 +12,7 @@
 
 #include "btree/btree.h"
 #include "gedcom/counters.h"
+#include "gedcom/decode.h"
 #include "gedcom/index_batch.h"
 #include "gedcom/progress.h"
 #include "gedcom/validate.h"
@@ -298,9 +299,17 @@ std::string translate_key(std::string_view label) {
 
 void set_import_budget(std::size_t bytes) { load_budget = bytes; }
 
-bool import_gedcom(std::FILE* fp, const std::string& fname) {
+bool import_gedcom(std::FILE* in, const std::string& fname) {
   stdout_printf(gdcker, fname.c_str());
-  if (!validate_gedcom(fp)) {
+  // Both passes read the file in UTF-8.
+  GedcomInput input;
+  std::string why;
+  if (!input.open(in, fname, &why)) {
+    message(why);
+    return false;
+  }
+  std::FILE* fp = input.fp();
+  if (!validate_gedcom(fp, input.notes())) {
     wfield(9, 0, gdnadd);
     wpos(10, 0);
     return false;

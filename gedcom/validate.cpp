@@ -2,15 +2,17 @@
 // checks of references once the whole file has been read.
 #include "gedcom/validate.h"
 
-#include <sys/mman.h>
 #include <sys/stat.h>
 
+#include <climits>
 #include <cstdarg>
 #include <cstring>
 #include <string>
 #include <vector>
 
 #include "gedcom/counters.h"
+#include "gedcom/file_view.h"
+#include "gedcom/line_ends.h"
 #include "gedcom/progress.h"
 #include "gedlib/node.h"
 #include "gedlib/record_valid.h"
@@ -255,49 +257,15 @@ void check_references() {
   }
 }
 
-// The numbers of the lines (counted as the reader counts them: CR, LF,
-// CR LF and LF CR each end one) of text that hold a NUL character,
-// ascending.
-void nul_lines_of(std::string_view text, std::vector<int>* found) {
-  int line = 1;
-  char pending = 0;  // the line end just passed, which may pair with the next byte
-  for (char c : text) {
-    bool end = c == '\n' || c == '\r';
-    if (pending && end && c != pending) {
-      pending = 0;
-      continue;
-    }
-    pending = 0;
-    if (end) {
-      ++line;
-      pending = c;
-    } else if (c == '\0' && (found->empty() || found->back() != line)) {
-      found->push_back(line);
-    }
-  }
-}
-
-// The reader takes a line only up to a NUL character in it. The lines of
-// fp that hold one; the file is back at its start after.
-std::vector<int> lines_with_nul(std::FILE* fp, long long size) {
+// The numbers of the lines of text that hold a NUL character, ascending.
+std::vector<int> nul_lines_of(std::string_view text) {
   std::vector<int> found;
-  // The file is looked at in place, without being read into memory.
-  if (size > 0) {
-    void* map = mmap(nullptr, static_cast<std::size_t>(size), PROT_READ, MAP_PRIVATE, fileno(fp), 0);
-    if (map != MAP_FAILED) {
-      std::string_view text(static_cast<const char*>(map), static_cast<std::size_t>(size));
-      if (text.find('\0') != std::string_view::npos) nul_lines_of(text, &found);
-      munmap(map, static_cast<std::size_t>(size));
-      return found;
-    }
+  if (text.find('\0') == std::string_view::npos) return found;
+  int line = 1;
+  for (std::size_t p = 0, next; p < text.size(); p = next, ++line) {
+    std::size_t e = line_end(text, p, &next);
+    if (text.substr(p, e - p).find('\0') != std::string_view::npos) found.push_back(line);
   }
-  if (std::fseek(fp, 0, SEEK_SET) != 0) return found;
-  std::string text;
-  std::vector<char> buf(1 << 20);
-  for (std::size_t n; (n = std::fread(buf.data(), 1, buf.size(), fp)) > 0;) text.append(buf.data(), n);
-  nul_lines_of(text, &found);
-  std::clearerr(fp);
-  std::fseek(fp, 0, SEEK_SET);
   return found;
 }
 
@@ -328,7 +296,7 @@ void handle_warn(const char* fmt, ...) {
   va_end(ap);
 }
 
-bool validate_gedcom(std::FILE* fp) {
+bool validate_gedcom(std::FILE* fp, const std::vector<FileNote>& notes) {
   Validation& v = state();
   v.num_errors = v.num_warns = 0;
   v.defline = 0;
@@ -345,12 +313,24 @@ bool validate_gedcom(std::FILE* fp) {
 
   struct stat st;
   long long size = fstat(fileno(fp), &st) == 0 ? static_cast<long long>(st.st_size) : -1;
-  std::vector<int> nul_lines = lines_with_nul(fp, size);
-  std::size_t next_nul = 0;
-  auto report_nuls = [&](int upto) {
-    for (; next_nul < nul_lines.size() && nul_lines[next_nul] <= upto; ++next_nul)
-      handle_err(nulchr, nul_lines[next_nul]);
+  // The reader takes a line only up to a NUL character in it: such lines
+  // are found first. They and the notes about the file's characters are
+  // logged in the order of their lines, as the lines are read.
+  std::vector<int> nul_lines = nul_lines_of(FileView(fp).text());
+  std::size_t next_nul = 0, next_note = 0;
+  auto report_notes = [&](int upto) {
+    for (;;) {
+      const bool nul = next_nul < nul_lines.size() && nul_lines[next_nul] <= upto;
+      const bool note = next_note < notes.size() && notes[next_note].line <= upto;
+      if (nul && (!note || nul_lines[next_nul] < notes[next_note].line))
+        handle_err(nulchr, nul_lines[next_nul++]);
+      else if (note)
+        handle_warn("%s", notes[next_note++].text.c_str());
+      else
+        break;
+    }
   };
+  report_notes(0);
 
   reset_file_reader();
   lineno = 0;
@@ -384,10 +364,10 @@ bool validate_gedcom(std::FILE* fp) {
       ++records;
     }
     curlev = lev;
-    report_nuls(lineno);
+    report_notes(lineno);
     if (lineno % PROGRESS_LINES == 0) report_progress("Checking", records, file_fraction(fp, size));
   }
-  report_nuls(lineno + 1);
+  report_notes(INT_MAX);
   if (std::ferror(fp)) handle_err("%s", rderrs);
   counts.show();
   check_references();

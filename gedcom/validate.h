@@ -10,13 +10,17 @@
 
 #include <cstdio>
 #include <string_view>
+#include <vector>
 
+#include "gedcom/decode.h"
 #include "gedcom/elements.h"
 
 // Checks the file fp from its start, read through the GEDCOM-to-internal
 // translation table, writing the counter rows 1 to 7 of the
-// standard-output window. True when it has no errors (warnings allowed).
-bool validate_gedcom(std::FILE* fp);
+// standard-output window. The notes about the file's characters are
+// logged as warnings among the problems of their lines. True when it has
+// no errors (warnings allowed).
+bool validate_gedcom(std::FILE* fp, const std::vector<FileNote>& notes = {});
 
 // The elements of the last validation pass.
 ElementTable& import_elements();

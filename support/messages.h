@@ -178,6 +178,15 @@ inline constexpr const char* noiref = "FAM record has no INDI references; record
 inline constexpr const char* gdcker = "Checking GEDCOM file %s for errors.\n";
 inline constexpr const char* gdnadd = "Because of errors the GEDCOM file was not loaded.\n";
 
+// GEDCOM character sets.
+inline constexpr const char* chrunk = "Line %d: The character set %s is not one Kinloom knows; the file was read as %s.";
+inline constexpr const char* chrdef = "The file does not name its character set and is not UTF-8; it was read as ANSEL, the GEDCOM default.";
+inline constexpr const char* chrbad = "Line %d: Bytes that are not %s were read as Windows-1252: %s.";
+inline constexpr const char* chrrep = "Line %d: Bytes that are not %s were replaced with U+FFFD: %s.";
+inline constexpr const char* chrmrk = "Line %d: An ANSEL diacritic at the end of the line has no letter after it; it was kept on a space.";
+inline constexpr const char* chrsys = "The character set %s cannot be read on this system.";
+inline constexpr const char* chrcpy = "A UTF-8 copy of %s could not be written in %s.";
+
 // Screens and prompts.
 inline constexpr const char* abverr = "The abbreviations file contains errors.";
 inline constexpr const char* uoperr = "The user options file contains errors.";
