@@ -92,12 +92,6 @@ int rewrite_pointer(NODE line) {
   return e;
 }
 
-// Lines whose values are text that may look like a pointer: a name, a
-// sex, the continuation of a note. Their lines are never taken out.
-bool text_line(std::string_view tag) {
-  return tag == "NAME" || tag == "SEX" || tag == "CONT" || tag == "CONC";
-}
-
 // Gives node its new key and rewrites every pointer in it, taking out
 // the lines that point at dropped records. A text value, or the value of
 // the record's own line, that names a dropped record stays as the file
@@ -124,7 +118,8 @@ void rewrite_record(NODE node, const std::string& key) {
     }
     at.line = line->n_sibling;
     int e = pointed_element(line->n_val);
-    if (e >= 0 && dropped(elements[e]) && !text_line(line->n_tag)) {
+    const bool void_line = import_mending() && void_pointer(line->n_tag, line->n_val);
+    if (void_line || (e >= 0 && dropped(elements[e]) && !text_line(line->n_tag))) {
       (at.prev ? at.prev->n_sibling : at.parent->n_child) = at.line;
       line->n_sibling = nullptr;
       free_nodes(line);
@@ -165,16 +160,6 @@ std::size_t written_length(NODE n, int lev) {
   return len;
 }
 
-// A place at most max bytes into v (which is longer) to cut it: not inside
-// a UTF-8 character, and with no white space on either side, which reading
-// the lines back would drop; 0 when there is none.
-std::size_t cut_point(std::string_view v, std::size_t max) {
-  for (std::size_t p = utf8_prefix_len(v, max); p > 0; p = utf8_prefix_len(v, p - 1))
-    if (!iswhite(static_cast<unsigned char>(v[p - 1])) && !iswhite(static_cast<unsigned char>(v[p])))
-      return p;
-  return 0;
-}
-
 // A line that writing makes longer than a GEDCOM line may be (the blank
 // after the level that "1NOTE" leaves out, a longer new key) has the rest
 // of its value moved to CONC lines, so that a file the database saves
@@ -187,7 +172,7 @@ void split_long_lines(NODE root) {
     const std::size_t len = written_length(n, lev);
     const std::size_t head = len - n->n_val.size();
     if (len > static_cast<std::size_t>(MAXGEDLINE) && head < static_cast<std::size_t>(MAXGEDLINE)) {
-      if (std::size_t p = cut_point(n->n_val, MAXGEDLINE - head)) {
+      if (std::size_t p = conc_cut_point(n->n_val, MAXGEDLINE - head)) {
         // A continuation goes on as its next sibling, any other line as
         // its first child.
         const bool cont = n->n_parent && (n->n_tag == "CONC" || n->n_tag == "CONT");
@@ -205,6 +190,19 @@ void split_long_lines(NODE root) {
       }
     }
     for (NODE c = n->n_child; c; c = c->n_sibling) todo.emplace_back(c, lev + 1);
+  }
+}
+
+// What the validation pass mended in a record read from the file: a
+// record without a key gets the label the validation gave it (*keyless
+// counts them), a person without a NAME line an empty one.
+void mend_record(NODE node, int* keyless) {
+  if (node->n_tag == "HEAD" || node->n_tag == "TRLR") return;
+  if (node->n_xref.empty()) node->n_xref = "@" + keyless_label(++*keyless) + "@";
+  if (node->n_tag == "INDI" && !find_tag(node->n_child, "NAME")) {
+    NODE name = create_node("", "NAME", "", node);
+    name->n_sibling = node->n_child;
+    node->n_child = name;
   }
 }
 
@@ -246,10 +244,13 @@ void load_records(std::FILE* fp, KindCounters& counts, int* note_row) {
 
   std::size_t pending = 0;
   long records = 0;
+  int keyless = 0;
   const char* msg;
   bool eof;
+  LongLineSplit split(import_mending());
   for (NODE node = first_fp_to_node(fp, false, tt, &msg, &eof); node;
        node = next_fp_to_node(fp, false, tt, &msg, &eof)) {
+    if (import_mending()) mend_record(node, &keyless);
     // node_to_node says in the window why it drops a record; the note
     // goes on a row of its own below the counters, not after whichever
     // counter row was written last.

@@ -54,6 +54,7 @@ struct Validation {
   int defline = 0;           // line of the current record's level-0 line
   int num_errors = 0;
   int num_warns = 0;
+  int keyless = 0;           // records without a key met so far
   FilePtr log;
   // The HUSB, WIFE and CHIL links of families: family and person elements.
   std::vector<std::pair<int, int>> family_links;
@@ -63,6 +64,8 @@ Validation& state() {
   static Validation v;
   return v;
 }
+
+bool mending = true;
 
 // Logs one problem and rewrites its counter row.
 void log_problem(const char* kind, int* count, int row, const char* row_text, const char* fmt,
@@ -156,7 +159,13 @@ void person_line(std::string_view tag, std::string_view val) {
   } else if (tag == "NAME") {
     v.named = true;
     if (indi) indi->named = true;
-    if (val.empty() || !valid_name(val)) handle_err(badnam, lineno);
+    // A name of any other form is filed as the name routines take it.
+    if (val.empty() || !valid_name(val)) {
+      if (mending)
+        handle_warn(mndnam, lineno);
+      else
+        handle_err(badnam, lineno);
+    }
   } else {
     handle_value(val, lineno);
   }
@@ -181,15 +190,36 @@ void family_line(std::string_view tag, std::string_view val) {
   }
 }
 
+// The end of a record: a person must have had a NAME line. Mending, it
+// is given an empty one in the loading pass.
+void finish_record() {
+  Validation& v = state();
+  if (v.rec_type != KIND_INDI || v.named) return;
+  if (!mending) {
+    handle_err(noname, v.defline);
+    return;
+  }
+  handle_warn(mndnon, v.defline);
+  if (ELMNT* indi = current(v.person)) indi->named = true;
+}
+
 // A level-0 line: the record before it is finished, a new one begins.
 void record_line(std::string_view xref, std::string_view tag, KindCounters& counts) {
   Validation& v = state();
-  if (v.rec_type == KIND_INDI && !v.named) handle_err(noname, v.defline);
+  finish_record();
   v.defline = lineno;
   std::string_view label = xref.empty() ? xref : std::string_view(xref).substr(1, xref.size() - 2);
   if (tag == "HEAD" || tag == "TRLR") {
     v.rec_type = KIND_HEAD;
     return;
+  }
+  // Mending, a record without a key gets a label no file can hold; the
+  // loading pass gives it the same.
+  std::string keyless;
+  if (label.empty() && mending) {
+    keyless = keyless_label(++v.keyless);
+    label = keyless;
+    handle_warn(mndkey, lineno);
   }
   int kind = tag == "INDI"   ? KIND_INDI
              : tag == "FAM"  ? KIND_FAM
@@ -275,6 +305,19 @@ bool pointer_value(std::string_view val) {
   return val.size() > 2 && val.front() == '@' && val.back() == '@';
 }
 
+void set_import_mending(bool on) { mending = on; }
+bool import_mending() { return mending; }
+
+std::string keyless_label(int n) { return "@" + std::to_string(n); }
+
+bool text_line(std::string_view tag) {
+  return tag == "NAME" || tag == "SEX" || tag == "CONT" || tag == "CONC";
+}
+
+bool void_pointer(std::string_view tag, std::string_view val) {
+  return val == "@VOID@" && !text_line(tag);
+}
+
 ElementTable& import_elements() { return state().elements; }
 
 int xref_to_index(std::string_view xref) { return state().elements.find(xref); }
@@ -306,6 +349,7 @@ bool validate_gedcom(std::FILE* fp, const std::vector<FileNote>& notes) {
   v.rec_type = KIND_OTHR;
   v.person = v.family = -1;
   v.named = false;
+  v.keyless = 0;
   KindCounters counts(1);
   counts.start();
   wfield(ERROR_ROW, 1, "     0 Errors");
@@ -333,10 +377,14 @@ bool validate_gedcom(std::FILE* fp, const std::vector<FileNote>& notes) {
   report_notes(0);
 
   reset_file_reader();
+  LongLineSplit split(mending);
   lineno = 0;
   TRANTABLE tt = tran_tables[MGDIN].get();
   // Before the first record no line may be below level 0.
   int curlev = -1;
+  // The level of a @VOID@ line being taken out, -1 when none: the lines
+  // below it go with it.
+  int void_level = -1;
   long records = 0;
   for (;;) {
     int lev = curlev;
@@ -344,7 +392,18 @@ bool validate_gedcom(std::FILE* fp, const std::vector<FileNote>& notes) {
     const char* msg;
     int r = file_to_line(fp, tt, &lev, &xref, &tag, &val, &msg);
     if (r < 0) break;
-    if (r == 0 || lev > curlev + 1) {
+    if (r == 1 && last_line_split()) handle_warn(mndlng, lineno);
+    const bool good = r == 1 && lev <= curlev + 1;
+    if (good && void_level >= 0 && lev > void_level) {
+      curlev = lev;
+      report_notes(lineno);
+      continue;
+    }
+    void_level = -1;
+    if (good && mending && lev >= 1 && v.rec_type != KIND_HEAD && void_pointer(tag, val)) {
+      handle_warn(mndvoi, lineno, tag);
+      void_level = lev;
+    } else if (!good) {
       if (r == 0)
         handle_err("%s", msg);
       else
@@ -368,6 +427,8 @@ bool validate_gedcom(std::FILE* fp, const std::vector<FileNote>& notes) {
     if (lineno % PROGRESS_LINES == 0) report_progress("Checking", records, file_fraction(fp, size));
   }
   report_notes(INT_MAX);
+  // The last person of a file without a trailer, too, when mending.
+  if (mending) finish_record();
   if (std::ferror(fp)) handle_err("%s", rderrs);
   counts.show();
   check_references();

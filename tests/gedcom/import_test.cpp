@@ -127,9 +127,10 @@ TEST_F(Import, ARefusedFileChangesNothing) {
 }
 
 TEST_F(Import, PointersToRecordsThatAreDroppedAreTakenOut) {
-  // F1 links no one and the last person (no trailer follows) has no name:
-  // both are dropped when loading, and so is every line that points at
-  // them, at any level and with the lines below it.
+  // F1 links no one and, without mending, the last person (no trailer
+  // follows) has no name: both are dropped when loading, and so is every
+  // line that points at them, at any level and with the lines below it.
+  set_import_mending(false);
   ASSERT_TRUE(import_text("0 @I1@ INDI\n1 NAME A /B/\n1 FAMS @F1@\n1 FAMS @F2@\n1 NOTE @F1@\n"
                           "1 BIRT\n2 DATE 1901\n2 ASSO @I2@\n3 RELA witness\n2 PLAC Here\n"
                           "0 @F1@ FAM\n1 MARR\n2 DATE 1900\n"
@@ -156,9 +157,10 @@ TEST_F(Import, PointersToRecordsThatAreDroppedAreTakenOut) {
 }
 
 TEST_F(Import, AFamilyWhoseLinksAllLeadToDroppedPersonsIsDroppedToo) {
-  // F1's only child has no name (the last person, with no trailer after
-  // it, is not checked for one): stored, F1 would have no links left, and
-  // a saved copy of the database would drop it on loading.
+  // Without mending, F1's only child has no name (the last person, with
+  // no trailer after it, is not checked for one): stored, F1 would have no
+  // links left, and a saved copy of the database would drop it on loading.
+  set_import_mending(false);
   ASSERT_TRUE(import_text("0 @A@ INDI\n1 NAME Ann /Lee/\n1 FAMS @F2@\n1 ASSO @F1@\n"
                           "0 @F1@ FAM\n1 CHIL @C@\n1 MARR\n2 DATE 1900\n"
                           "0 @F2@ FAM\n1 WIFE @A@\n1 CHIL @C@\n"
@@ -171,6 +173,34 @@ TEST_F(Import, AFamilyWhoseLinksAllLeadToDroppedPersonsIsDroppedToo) {
   std::size_t first = port.out.find(noiref);
   ASSERT_NE(first, std::string::npos);
   EXPECT_EQ(port.out.find(noiref, first + 1), std::string::npos);  // F1 alone
+}
+
+TEST_F(Import, MendedProblemsAreStoredAsTheWarningsSay) {
+  std::string note;
+  for (int i = 0; i < 120; ++i) note += "word ";
+  note += "end";
+  ASSERT_TRUE(import_text("0 HEAD\n1 GEDC\n2 VERS 7.0\n"
+                          "0 @A@ INDI\n1 SEX F\n1 FAMS @U@\n1 FAMC @VOID@\n2 PEDI birth\n"
+                          "0 @B@ INDI\n1 NAME Gerald R/Jr/Ford/\n1 NOTE " + note + "\n1 FAMS @U@\n"
+                          "0 @U@ FAM\n1 HUSB @B@\n1 WIFE @A@\n1 CHIL @VOID@\n2 PHRASE a child\n"
+                          "0 _EVDEF BIRT\n1 NOTE how births are shown\n"
+                          "0 @N@ SNOTE Shared\n0 @C@ INDI\n1 NAME\n1 SNOTE @N@\n0 TRLR\n"))
+      << errlog();
+  // A person without a name has an empty one; pointers to no record are
+  // gone with the lines below them.
+  EXPECT_EQ(record("I1"), "0 @I1@ INDI\n1 NAME\n1 SEX F\n1 FAMS @F1@\n");
+  EXPECT_EQ(record("F1"), "0 @F1@ FAM\n1 HUSB @I2@\n1 WIFE @I1@\n");
+  // A long line goes on in CONC lines, cut between two letters.
+  EXPECT_EQ(record("I2"), "0 @I2@ INDI\n1 NAME Gerald R/Jr/Ford/\n1 NOTE " + note.substr(0, 503) +
+                              "\n2 CONC " + note.substr(503) + "\n1 FAMS @F1@\n");
+  // Records without keys and GEDCOM 7's shared notes are other records.
+  EXPECT_EQ(record("X1"), "0 @X1@ _EVDEF BIRT\n1 NOTE how births are shown\n");
+  EXPECT_EQ(record("X2"), "0 @X2@ SNOTE Shared\n");
+  EXPECT_EQ(record("I3"), "0 @I3@ INDI\n1 NAME\n1 SNOTE @X2@\n");
+  EXPECT_EQ(port.messages.back(), "Added (3P, 1F, 0S, 0E, 2X) records from file `in.ged'.");
+  // A name of unusual syntax is filed as the name routines take it.
+  EXPECT_EQ(keys_named("Gerald R/Jr/Ford/"), Strings{"I2"});
+  EXPECT_EQ(port.row(7), "      7 Warnings (see log file `err.log')");
 }
 
 TEST_F(Import, LinesThatWritingLengthensGoOnInConcLines) {
@@ -246,7 +276,8 @@ TEST_F(Import, BadInputIsRefusedWhole) {
   const Bad bad[] = {
       {"binary bytes", binary},
       {"NUL bytes", std::string("0 @I1@ INDI\n1 NAME A\0B\n0 TRLR\n", 28)},
-      {"lines too long", "0 @I1@ INDI\n1 NAME A\n1 NOTE " + std::string(70000, 'n') + "\n"},
+      {"a line too long with no place to cut it",
+       "0 @I1@ INDI\n1 NAME A\n1 NOTE n" + std::string(70000, ' ') + "n\n"},
       {"undefined pointer", "0 @I1@ INDI\n1 NAME A\n1 ASSO @nobody@\n0 TRLR\n"},
       {"person and family", "0 @X@ INDI\n1 NAME A\n0 @X@ FAM\n1 HUSB @X@\n0 TRLR\n"},
   };
