@@ -203,6 +203,48 @@ TEST_F(Import, MendedProblemsAreStoredAsTheWarningsSay) {
   EXPECT_EQ(port.row(7), "      7 Warnings (see log file `err.log')");
 }
 
+// The value of a line with its CONC lines.
+std::string joined_value(NODE line) {
+  std::string v = line->n_val;
+  for (NODE c = line->n_child; c && c->n_tag == "CONC"; c = c->n_sibling) v += c->n_val;
+  return v;
+}
+
+TEST_F(Import, AGedcom7FileLoadsWithItsStructures) {
+  const std::string file = KL_SOURCE_DIR "/tests/gedcom/data/gedcom7.ged";
+  FilePtr fp(std::fopen(file.c_str(), "r"));
+  ASSERT_TRUE(fp);
+  ASSERT_TRUE(import_gedcom(fp.get(), "gedcom7.ged")) << errlog();
+  const char* gone = "line points to no record (@VOID@); it was taken out with its sub-lines.\n";
+  const char* split = "This line is too long; the rest of its value was moved to CONC lines.\n";
+  EXPECT_EQ(errlog(), std::string("Warning: Line 14: This FAMC ") + gone + "Warning: Line 18: " + split +
+                          "Warning: Line 19: This OBJE " + gone + "Warning: Line 27: This ASSO " + gone +
+                          "Warning: Line 33: This CHIL " + gone + "Warning: Line 43: " + split);
+  EXPECT_EQ(port.messages.back(), "Added (2P, 1F, 0S, 0E, 2X) records from file `gedcom7.ged'.");
+
+  NodePtr i1(string_to_node(record("I1")));
+  ASSERT_TRUE(i1);
+  std::string tags;
+  for (NODE n = i1->n_child; n; n = n->n_sibling) tags += std::string(n->n_tag) + " ";
+  EXPECT_EQ(tags, "NAME SEX SNOTE NOTE EXID FAMS ");
+  EXPECT_EQ(find_tag(i1->n_child, "NAME")->n_val, "J\u00FCrgen /Wei\u00DF/");
+  EXPECT_EQ(find_tag(i1->n_child, "SNOTE")->n_val, "@X1@");
+  std::string note;
+  for (int i = 1; i < 40; ++i)
+    note += strprintf("%sDie Kirchenb\u00FCcher von Gro\u00DFenhain nennen ihn %d.", i > 1 ? " " : "", i);
+  EXPECT_EQ(joined_value(find_tag(i1->n_child, "NOTE")), note);
+
+  EXPECT_EQ(record("F1"),
+            "0 @F1@ FAM\n1 HUSB @I1@\n1 WIFE @I2@\n1 MARR\n2 DATE 3 MAY 1851\n2 PLAC Gro\u00DFenhain\n"
+            "3 _LOC @X2@\n");
+  EXPECT_EQ(record("X1"), "0 @X1@ SNOTE Seen in the register of 1851.\n1 CONT A second line of the shared note.\n");
+  NodePtr x2(string_to_node(record("X2")));
+  ASSERT_TRUE(x2);
+  EXPECT_EQ(x2->n_tag, "_LOC");
+  EXPECT_EQ(joined_value(find_tag(x2->n_child, "NOTE")).size(), 839u);
+  EXPECT_EQ(record("I2").find("ASSO"), std::string::npos);
+}
+
 TEST_F(Import, LinesThatWritingLengthensGoOnInConcLines) {
   // Both lines are 512 characters in the file. Stored, the note's key is
   // one character longer and the person's line gets the blank after its
