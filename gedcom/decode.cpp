@@ -7,10 +7,12 @@
 #include <unistd.h>
 
 #include <array>
+#include <bit>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <optional>
+#include <unordered_map>
 
 #include "gedcom/ansel.h"
 #include "gedcom/file_view.h"
@@ -158,7 +160,26 @@ class LineProblems {
   bool dangling_ = false;
 };
 
-// Decodes the lines of files in one of the sets that extend ASCII.
+// The position of the first byte above ASCII in text from p, or its size.
+// Eight bytes are looked at at a time.
+std::size_t next_high_byte(std::string_view text, std::size_t p) {
+  const char* t = text.data();
+  const std::size_t n = text.size();
+  for (; p + 8 <= n; p += 8) {
+    std::uint64_t w;
+    std::memcpy(&w, t + p, 8);
+    if (std::uint64_t high = w & 0x8080808080808080ULL) {
+      if constexpr (std::endian::native == std::endian::little) return p + std::countr_zero(high) / 8;
+      break;
+    }
+  }
+  while (p < n && !(static_cast<unsigned char>(t[p]) & 0x80)) ++p;
+  return p;
+}
+
+// Decodes files in one of the sets that extend ASCII. Runs of ASCII are
+// copied as they are; lines are counted only to name the line of a
+// problem.
 class ByteDecoder {
  public:
   ByteDecoder(Charset cs, Sink* out, std::vector<FileNote>* notes)
@@ -167,121 +188,133 @@ class ByteDecoder {
   bool usable() const { return ansi_ && (page_ || !iconv_name(cs_)); }
 
   void run(std::string_view text) {
-    const char* t = text.data();
-    const std::size_t n = text.size();
-    int line = 1;
-    for (std::size_t p = 0; p < n; ++line) {
-      // One line and whether it holds a byte above ASCII.
-      std::size_t e = p;
-      unsigned high = 0;
-      for (; e < n; ++e) {
-        unsigned char c = static_cast<unsigned char>(t[e]);
-        if (c == '\n' || c == '\r') break;
-        high |= c;
-      }
-      std::string_view body(t + p, e - p);
-      if (high & 0x80) {
-        decode_line(body);
-        problems_.note(line, cs_, notes_);
-      } else {
-        out_->append(body);
-      }
-      std::size_t next;
-      line_end(text, e, &next);
-      out_->append(text.substr(e, next - e));
-      p = next;
+    text_ = text;
+    for (std::size_t p = 0; p < text.size();) {
+      std::size_t h = next_high_byte(text, p);
+      out_->append(text.substr(p, h - p));
+      if (h == text.size()) break;
+      p = decode_at(h);
     }
+    if (problem_line_) problems_.note(problem_line_, cs_, notes_);
   }
 
  private:
-  // A byte that is not valid in the set.
-  void fallback(unsigned char b) {
-    std::string_view s = ansi_->of(b);
+  // Decodes what begins with the byte above ASCII at p; the position
+  // after it.
+  std::size_t decode_at(std::size_t p) {
+    const auto* t = reinterpret_cast<const unsigned char*>(text_.data());
+    const unsigned char b = t[p];
+    if (cs_ == Charset::ansel) return decode_ansel(p);
+    if (cs_ == Charset::utf8) {
+      std::size_t k = utf8_char_len(t + p, t + text_.size());
+      if (!k) {
+        fallback(p);
+        return p + 1;
+      }
+      out_->append(text_.substr(p, k));
+      return p + k;
+    }
+    if (!page_) {  // ASCII
+      fallback(p);
+      return p + 1;
+    }
+    std::string_view s = page_->of(b);
     if (s.empty()) {
+      problem(p).replaced(b);
       out_->put(REPLACEMENT);
-      problems_.replaced(b);
     } else {
       out_->append(s);
-      problems_.read_as_ansi(b);
+    }
+    return p + 1;
+  }
+
+  // The problems of the line of the byte at p.
+  LineProblems& problem(std::size_t p) {
+    for (; counted_ < p; ++counted_) lines_.feed(static_cast<unsigned char>(text_[counted_]));
+    if (problem_line_ && problem_line_ != lines_.line()) problems_.note(problem_line_, cs_, notes_);
+    problem_line_ = lines_.line();
+    return problems_;
+  }
+
+  // The byte at p is not valid in the set: its Windows-1252 character, or
+  // U+FFFD where that has none, is added to out.
+  void fallback(std::size_t p, std::string* out = nullptr) {
+    const unsigned char b = static_cast<unsigned char>(text_[p]);
+    std::string_view s = ansi_->of(b);
+    std::string& o = out ? *out : out_->buf();
+    if (s.empty()) {
+      problem(p).replaced(b);
+      append_utf8(o, REPLACEMENT);
+    } else {
+      problem(p).read_as_ansi(b);
+      o.append(s);
     }
   }
 
-  void decode_line(std::string_view body) {
-    if (cs_ == Charset::ansel) return decode_ansel(body);
-    const auto* p = reinterpret_cast<const unsigned char*>(body.data());
-    const auto* e = p + body.size();
-    while (p < e) {
-      if (*p < 0x80) {
-        out_->buf() += static_cast<char>(*p++);
-      } else if (cs_ == Charset::utf8) {
-        std::size_t k = utf8_char_len(p, e);
-        if (k) {
-          out_->append(std::string_view(reinterpret_cast<const char*>(p), k));
-          p += k;
-        } else {
-          fallback(*p++);
-        }
-      } else if (page_) {
-        std::string_view s = page_->of(*p);
-        if (s.empty()) {
-          out_->put(REPLACEMENT);
-          problems_.replaced(*p);
-        } else {
-          out_->append(s);
-        }
-        ++p;
-      } else {
-        fallback(*p++);  // ASCII
+  // ANSEL: the marks written before a letter follow it in Unicode, and the
+  // letter with its marks is put in composed form.
+  std::size_t decode_ansel(std::size_t p) {
+    const auto* t = reinterpret_cast<const unsigned char*>(text_.data());
+    const std::size_t n = text_.size();
+    std::size_t q = p;
+    while (q < n && ansel_combining(t[q])) ++q;
+    if (q == p) {  // a letter or sign of the upper half
+      if (char32_t c = ansel_char(t[p]))
+        out_->put(c);
+      else
+        fallback(p);
+      return p + 1;
+    }
+    // A mark with no letter after it on its line is kept on a space.
+    const bool dangling = q == n || t[q] == '\n' || t[q] == '\r';
+    const std::size_t end = dangling ? q : q + 1;
+    const bool plain = dangling || t[q] < 0x80 || ansel_char(t[q]);
+    // One mark on an ASCII letter, the common case, is looked up directly.
+    std::string* single =
+        !dangling && q == p + 1 && t[q] < 0x80 ? &single_[(t[p] - 0xE0) * 128 + t[q]] : nullptr;
+    if (single && !single->empty()) {
+      out_->append(*single);
+      return end;
+    }
+    std::string key(text_.substr(p, end - p));
+    if (plain && !single) {
+      auto it = composed_.find(key);
+      if (it != composed_.end()) {
+        out_->append(it->second);
+        if (dangling) problem(p).dangling_mark();
+        return end;
       }
     }
+    std::string cluster;
+    if (dangling) {
+      problem(p).dangling_mark();
+      cluster = " ";
+    } else if (char32_t c = ansel_char(t[q]); c || t[q] == 0) {
+      append_utf8(cluster, c);
+    } else {
+      fallback(q, &cluster);
+    }
+    for (std::size_t m = p; m < q; ++m) append_utf8(cluster, ansel_char(t[m]));
+    std::string nfc = compose(cluster);
+    out_->append(nfc);
+    if (single)
+      *single = std::move(nfc);
+    else if (plain)
+      composed_.emplace(std::move(key), std::move(nfc));
+    return end;
   }
 
-  // ANSEL: the marks before a letter follow it; the line is composed.
-  void decode_ansel(std::string_view body) {
-    line_.clear();
-    marks_.clear();
-    bool any_mark = false;
-    // A letter (already in line_) takes the marks written before it.
-    auto take_marks = [&] {
-      for (char32_t m : marks_) append_utf8(line_, m);
-      marks_.clear();
-    };
-    for (char ch : body) {
-      const unsigned char b = static_cast<unsigned char>(ch);
-      if (b >= 0x80 && ansel_combining(b)) {
-        marks_.push_back(ansel_char(b));
-        any_mark = true;
-        continue;
-      }
-      if (char32_t c = ansel_char(b); c || b == 0) {
-        append_utf8(line_, c);
-      } else if (std::string_view s = ansi_->of(b); !s.empty()) {
-        problems_.read_as_ansi(b);
-        line_.append(s);
-      } else {
-        problems_.replaced(b);
-        append_utf8(line_, REPLACEMENT);
-      }
-      take_marks();
-    }
-    if (!marks_.empty()) {
-      problems_.dangling_mark();
-      line_ += ' ';
-      take_marks();
-    }
-    if (!any_mark) {
-      out_->append(line_);
-      return;
-    }
+  // text in Unicode's composed form (NFC), through ICU; text as it is
+  // when ICU fails.
+  static std::string compose(const std::string& text) {
     UErrorCode err = U_ZERO_ERROR;
-    const icu::Normalizer2* nfc = icu::Normalizer2::getNFCInstance(err);
-    std::string composed;
-    if (U_SUCCESS(err)) {
-      icu::StringByteSink<std::string> sink(&composed);
-      nfc->normalizeUTF8(0, icu::StringPiece(line_.data(), static_cast<int32_t>(line_.size())), sink,
-                         nullptr, err);
-    }
-    out_->append(U_SUCCESS(err) ? std::string_view(composed) : std::string_view(line_));
+    static const icu::Normalizer2* nfc = icu::Normalizer2::getNFCInstance(err);
+    std::string out;
+    if (!nfc) return text;
+    icu::StringByteSink<std::string> sink(&out);
+    err = U_ZERO_ERROR;
+    nfc->normalizeUTF8(0, icu::StringPiece(text.data(), static_cast<int32_t>(text.size())), sink, nullptr, err);
+    return U_SUCCESS(err) ? out : text;
   }
 
   Charset cs_;
@@ -289,9 +322,16 @@ class ByteDecoder {
   std::vector<FileNote>* notes_;
   const ByteTable* page_;
   const ByteTable* ansi_;
+  std::string_view text_;
+  // Lines counted up to counted_; the line with problems not yet noted.
+  LineCounter lines_;
+  std::size_t counted_ = 0;
+  int problem_line_ = 0;
   LineProblems problems_;
-  std::string line_;
-  std::vector<char32_t> marks_;
+  // ANSEL letters with marks, by their bytes, and their composed form:
+  // one mark on an ASCII letter by mark and letter, any other by its bytes.
+  std::vector<std::string> single_ = std::vector<std::string>(32 * 128);
+  std::unordered_map<std::string, std::string> composed_;
 };
 
 // UTF-16 (without its byte-order mark) in the given byte order.
@@ -324,20 +364,6 @@ void decode_utf16(std::string_view text, bool little, Sink* out, std::vector<Fil
   }
   if (text.size() % 2) bad(p[text.size() - 1]);
   if (problem_line) problems.note(problem_line, Charset::utf16le, notes);
-}
-
-// True when text holds a byte above ASCII.
-bool has_high_byte(std::string_view text) {
-  const char* p = text.data();
-  const char* e = p + text.size();
-  for (; e - p >= 8; p += 8) {
-    std::uint64_t w;
-    std::memcpy(&w, p, 8);
-    if (w & 0x8080808080808080ULL) return true;
-  }
-  for (; p < e; ++p)
-    if (static_cast<unsigned char>(*p) & 0x80) return true;
-  return false;
 }
 
 bool decode_into(std::string_view text, Charset cs, Sink* out, std::vector<FileNote>* notes) {
@@ -378,14 +404,22 @@ bool valid_utf8(std::string_view text) {
     if (e - p >= 8) {
       std::uint64_t w;
       std::memcpy(&w, p, 8);
-      if (!(w & 0x8080808080808080ULL)) {
+      std::uint64_t high = w & 0x8080808080808080ULL;
+      if (!high) {
         p += 8;
         continue;
       }
+      if constexpr (std::endian::native == std::endian::little) p += std::countr_zero(high) / 8;
     }
-    std::size_t k = utf8_char_len(p, e);
-    if (!k) return false;
-    p += k;
+    if (*p < 0x80) {
+      ++p;
+    } else if (*p >= 0xC2 && *p <= 0xDF && e - p >= 2 && (p[1] & 0xC0) == 0x80) {
+      p += 2;  // the most common case, a letter of the Latin supplements
+    } else if (std::size_t k = utf8_char_len(p, e)) {
+      p += k;
+    } else {
+      return false;
+    }
   }
   return true;
 }
@@ -424,7 +458,7 @@ bool GedcomInput::open(std::FILE* in, const std::string& fname, std::string* why
   else if (charset_ == Charset::utf8)
     needed = !utf8_checked && !valid_utf8(text);
   else
-    needed = has_high_byte(text);
+    needed = next_high_byte(text, 0) < text.size();
   if (!needed) return true;
 
   std::string dir;
