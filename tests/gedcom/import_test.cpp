@@ -280,6 +280,18 @@ TEST_F(Import, GedcomTranslationTableAppliesToBothPasses) {
   EXPECT_EQ(record("F1"), "0 @F1@ FAM\n1 HUSB @I1@\n");
 }
 
+TEST_F(Import, GedcomTranslationTableAppliesToTheDecodedText) {
+  // The table's sides are UTF-8, as the text it is given: an ANSI file is
+  // decoded first.
+  bool err = false;
+  tran_tables[MGDIN] = init_map_from_str("M\u00FCller\tMueller\n", MGDIN, &err);
+  ASSERT_FALSE(err);
+  bool ok = import_text("0 HEAD\n1 CHAR ANSI\n0 @P1@ INDI\n1 NAME Jo /M\xFCller/\n2 NOTE M\xFCller, M\xE9ril\n0 TRLR\n");
+  tran_tables[MGDIN].reset();
+  ASSERT_TRUE(ok) << errlog();
+  EXPECT_EQ(record("I1"), "0 @I1@ INDI\n1 NAME Jo /Mueller/\n2 NOTE Mueller, M\u00E9ril\n");
+}
+
 TEST_F(Import, ReadOnlySessionIsRefusedWithoutAPrompt) {
   close_db();
   open_db(false, false);
