@@ -5,6 +5,7 @@
 #include <string>
 
 #include "common/scratch_dir.h"
+#include "screen/menu_import.h"
 #include "screen/terminal.h"
 
 namespace {
@@ -12,14 +13,7 @@ namespace {
 TEST(ImportCharsets, AnAnselFileShowsItsLettersOnThePersonScreen) {
   ScratchDir dir;
   Terminal term({"kinloom", dir / "db"});
-  ASSERT_TRUE(term.wait_for("Do you want to create a database there?")) << term.screen();
-  term.type("y");
-  ASSERT_TRUE(term.wait_for("u  Miscellaneous utilities")) << term.screen();
-  term.type("ur");
-  ASSERT_TRUE(term.wait_for("enter file name:")) << term.screen();
-  term.type(KL_SOURCE_DIR "/tests/gedcom/data/charsets-ansel.ged");
-  term.type(Terminal::enter);
-  ASSERT_TRUE(term.wait_for("Strike any key to continue.")) << term.screen();
+  ASSERT_TRUE(create_and_import(term, KL_SOURCE_DIR "/tests/gedcom/data/charsets-ansel.ged"));
   term.type(" ");
   ASSERT_TRUE(term.wait_for("Added (8P, 0F, 0S, 0E, 0X) records")) << term.screen();
   // The fifth person of the file: "\xDE\xE2orunn /Gu\xBAmundsd\xE2ottir/" in ANSEL.

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "common/scratch_dir.h"
+#include "screen/menu_import.h"
 #include "screen/terminal.h"
 
 namespace {
@@ -18,14 +19,7 @@ TEST(ImportNotes, DroppedRecordsAreNotedBelowTheCounters) {
   std::string ged = dir / "drop.ged";
   write_file(ged, "0 @I1@ INDI\n1 NAME Ann /Bee/\n0 @F1@ FAM\n1 MARR\n0 @F2@ FAM\n1 HUSB @VOID@\n");
   Terminal term({"kinloom", dir / "db"});
-  ASSERT_TRUE(term.wait_for("Do you want to create a database there?")) << term.screen();
-  term.type("y");
-  ASSERT_TRUE(term.wait_for("u  Miscellaneous utilities")) << term.screen();
-  term.type("ur");
-  ASSERT_TRUE(term.wait_for("enter file name:")) << term.screen();
-  term.type(ged);
-  term.type(Terminal::enter);
-  ASSERT_TRUE(term.wait_for("Strike any key to continue.")) << term.screen();
+  ASSERT_TRUE(create_and_import(term, ged));
   ASSERT_TRUE(term.wait_quiet());
   std::string screen = term.screen();
   int others = -1;
