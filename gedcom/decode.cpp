@@ -460,6 +460,11 @@ bool GedcomInput::open(std::FILE* in, const std::string& fname, std::string* why
   else
     needed = next_high_byte(text, 0) < text.size();
   if (!needed) return true;
+  // A copy of part of the file would load as if it were the whole.
+  if (!view.complete()) {
+    *why = rderrs;
+    return false;
+  }
 
   std::string dir;
   FilePtr copy = unnamed_temporary(&dir);

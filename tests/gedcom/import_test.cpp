@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -290,6 +291,21 @@ TEST_F(Import, GedcomTranslationTableAppliesToTheDecodedText) {
   tran_tables[MGDIN].reset();
   ASSERT_TRUE(ok) << errlog();
   EXPECT_EQ(record("I1"), "0 @I1@ INDI\n1 NAME Jo /Mueller/\n2 NOTE Mueller, M\u00E9ril\n");
+}
+
+TEST_F(Import, AFileThatCannotBeDecodedForWantOfRoomIsRefused) {
+  const char* old = std::getenv("TMPDIR");
+  const std::string saved = old ? old : "";
+  setenv("TMPDIR", path("none").c_str(), 1);
+  const bool ok = import_text("0 HEAD\n1 CHAR ANSI\n0 @P1@ INDI\n1 NAME Jo /M\xFCller/\n0 TRLR\n");
+  if (old)
+    setenv("TMPDIR", saved.c_str(), 1);
+  else
+    unsetenv("TMPDIR");
+  EXPECT_FALSE(ok);
+  EXPECT_EQ(port.messages.back(), "A UTF-8 copy of in.ged could not be written in " + path("none") + ".");
+  EXPECT_EQ(num_indis(), 0);
+  EXPECT_FALSE(has_errlog());
 }
 
 TEST_F(Import, ReadOnlySessionIsRefusedWithoutAPrompt) {
