@@ -93,7 +93,8 @@ int rewrite_pointer(NODE line) {
 }
 
 // Gives node its new key and rewrites every pointer in it, taking out
-// the lines that point at dropped records. A text value, or the value of
+// the lines that point at dropped records (and, mending, those that point
+// to no record: @VOID@). A text value, or the value of
 // the record's own line, that names a dropped record stays as the file
 // has it: it gets no key.
 void rewrite_record(NODE node, const std::string& key) {
