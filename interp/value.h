@@ -25,7 +25,7 @@
 #include <new>
 #include <string>
 #include <string_view>
-#include <unordered_map>
+#include <vector>
 
 #include "gedlib/cache.h"
 #include "gedlib/indiseq.h"
@@ -87,11 +87,6 @@ struct ListObj : RcObject {
   List<Value> items;  // element 1 first (the walking order of forlist)
 };
 
-struct TextHash {
-  using is_transparent = void;
-  std::size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
-};
-
 // A table: values by text key. Keys are the table's own copies.
 class TableObj : public RcObject {
  public:
@@ -99,10 +94,18 @@ class TableObj : public RcObject {
   Value* find(std::string_view key);
   // Enters v under key, replacing the value of an equal key.
   void insert(std::string_view key, Value v);
-  int size() const { return static_cast<int>(entries_.size()); }
+  int size() const;
 
  private:
-  std::unordered_map<std::string, Value, TextHash, std::equal_to<>> entries_;
+  struct Entry;
+  // The slot of key in index_ (empty when the key is not there).
+  std::size_t slot_of(std::string_view key, std::size_t hash) const;
+  void grow();
+
+  // Open addressing: index_ (a power of two long, at most half full) holds
+  // 1 + the place of each entry in entries_, 0 for an empty slot.
+  std::vector<Entry> entries_;
+  std::vector<std::uint32_t> index_;
 };
 
 struct SetObj : RcObject {
