@@ -134,12 +134,6 @@ void free_run_trees() {
 
 // Tables -------------------------------------------------------------------
 
-struct TableObj::Entry {
-  std::size_t hash;
-  std::string key;
-  Value value;
-};
-
 namespace {
 std::size_t text_hash(std::string_view s) { return std::hash<std::string_view>{}(s); }
 }  // namespace
