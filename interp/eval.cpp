@@ -210,12 +210,10 @@ bool evaluate_ufunc(INTERP node, Frame& fr, Value& out) {
   Activation act(def->i_routine);
   if (!bind_args(node, fr, def, act.frame)) return false;
   DepthGuard depth;
-  Value result;
-  Code code = interpret(def->i_body, act.frame, result);
-  if (code == OKAY || code == RETURN) {
-    out = std::move(result);
-    return true;
-  }
+  // The function's result slot is out itself.
+  Code code = interpret(def->i_body, act.frame, out);
+  if (code == OKAY || code == RETURN) return true;
+  out.clear();
   if (code == BREAK || code == CONTINUE) report_escape();
   return false;
 }
