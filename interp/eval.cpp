@@ -20,8 +20,6 @@ Run* current_run = nullptr;
 
 namespace {
 
-const Value nothing;
-
 // The slots of the activations, on a stack of large chunks: a call takes
 // its routine's slots from the top and gives them back when it returns.
 class SlotStack {
@@ -221,13 +219,6 @@ bool evaluate_ufunc(INTERP node, Frame& fr, Value& out) {
 }  // namespace
 
 // Variables ----------------------------------------------------------------
-
-const Value& valueof_iden(const Frame& fr, const Var& var) {
-  const Value& local = fr.slots[var.slot];
-  if (!local.is_unset()) return local;
-  if (var.global >= 0) return current_run->globals[static_cast<std::size_t>(var.global)];
-  return nothing;
-}
 
 void assign_iden(Frame& fr, const Var& var, Value v) {
   Value& local = fr.slots[var.slot];
