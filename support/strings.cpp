@@ -140,3 +140,25 @@ std::size_t utf8_prefix_len(std::string_view text, std::size_t max_bytes) {
   if ((static_cast<unsigned char>(text[n]) & 0xC0) == 0x80) return max_bytes;
   return n;
 }
+
+bool valid_utf8(std::string_view text) {
+  const auto* p = reinterpret_cast<const unsigned char*>(text.data());
+  const auto* end = p + text.size();
+  while (p < end) {
+    const unsigned char c = *p++;
+    if (c < 0x80) continue;
+    int more;
+    unsigned min, cp;
+    if ((c & 0xE0) == 0xC0) more = 1, min = 0x80, cp = c & 0x1F;
+    else if ((c & 0xF0) == 0xE0) more = 2, min = 0x800, cp = c & 0x0F;
+    else if ((c & 0xF8) == 0xF0) more = 3, min = 0x10000, cp = c & 0x07;
+    else return false;
+    if (end - p < more) return false;
+    for (int i = 0; i < more; ++i, ++p) {
+      if ((*p & 0xC0) != 0x80) return false;
+      cp = (cp << 6) | (*p & 0x3F);
+    }
+    if (cp < min || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return false;
+  }
+  return true;
+}

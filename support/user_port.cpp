@@ -89,9 +89,8 @@ void quit_at_end_of_input() {
   std::exit(1);
 }
 
-void StdioPort::run_editor(const std::string& command) {
-  int rc = std::system(command.c_str());
-  (void)rc;  // the editor's exit status is not examined
+bool StdioPort::run_editor(const std::string& command) {
+  return std::system(command.c_str()) == 0;
 }
 
 // Free functions -------------------------------------------------------
@@ -195,4 +194,4 @@ FilePtr ask_for_file(const char* mode, std::string_view ttl, std::string* pfname
   return fp;
 }
 
-void do_edit() { current_port->run_editor(editstr); }
+bool do_edit() { return current_port->run_editor(editstr); }

@@ -7,14 +7,14 @@
 #include "ui/terminal_size.h"
 #include "ui/windows.h"
 
-void ui_run_editor(const std::string& command) {
+bool ui_run_editor(const std::string& command) {
   endwin();
-  int rc = std::system(command.c_str());
-  (void)rc;  // the editor's exit status is not examined
+  const int rc = std::system(command.c_str());
   touchwin(main_win);
   clearok(curscr, TRUE);
   wrefresh(main_win);
   redraw_under_popup();
   noecho();
   take_size_change(main_win);  // the terminal may have changed size meanwhile
+  return rc == 0;
 }

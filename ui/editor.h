@@ -3,6 +3,7 @@
 
 #include <string>
 
-// Ends curses mode, runs command through the shell (its exit status is not
-// used), then restores and fully redraws the screen.
-void ui_run_editor(const std::string& command);
+// Ends curses mode, runs command through the shell, then restores and
+// fully redraws the screen; true when the command ended well (exit status
+// 0).
+bool ui_run_editor(const std::string& command);
