@@ -30,19 +30,22 @@ NODE edit_family(NODE fam1, bool may_change) {
   if (!fam1) fam1 = ask_for_family();
   if (!fam1) return nullptr;
   Held held = hold(fam1);
-  canonical_order(fam1);
-  if (!write_edit_file([&](std::FILE* fp) { write_record(fp, fam1); })) return fam1;
+  // The family as the editor is given it, in canonical order; the cached
+  // tree stays as it is stored until the change.
+  NodePtr shown(copy_nodes(fam1, true, false));
+  canonical_order(shown.get());
+  if (!write_edit_file([&](std::FILE* fp) { write_record(fp, shown.get()); })) return fam1;
   if (!may_change) {
-    view_in_editor(fam1, canonical_order);
+    view_in_editor(shown.get(), canonical_order);
     return fam1;
   }
   // The groups are the family's own leading lines of each tag.
-  NODE husb = find_tag(fam1->n_child, "HUSB"), wife = find_tag(fam1->n_child, "WIFE"),
-       chil = find_tag(fam1->n_child, "CHIL");
+  NODE lines = shown->n_child;
   NodePtr edited = edit_until_valid(fredit, [&](NODE tree, const char** pmsg) {
-    return valid_fam_tree(tree, pmsg, fam1, husb, wife, chil);
+    return valid_fam_tree(tree, pmsg, shown.get(), find_tag(lines, "HUSB"),
+                          find_tag(lines, "WIFE"), find_tag(lines, "CHIL"));
   });
-  if (!edited || equal_tree(edited.get(), fam1) || !ask_yes_or_no(cffupt)) return fam1;
+  if (!edited || equal_tree(edited.get(), shown.get()) || !ask_yes_or_no(cffupt)) return fam1;
   RecordChange change;
   change.store(fam1);
   take_lines(fam1, edited.get());
