@@ -32,7 +32,7 @@ bool write_edit_file(const std::function<void(std::FILE*)>& write) {
     return false;
   }
   write(fp.get());
-  if (std::ferror(fp.get()) || std::fclose(fp.release()) != 0) {
+  if (!close_edit_file(std::move(fp))) {
     mprintf(nowrit, editfile.c_str());
     return false;
   }

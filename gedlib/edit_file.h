@@ -10,6 +10,10 @@
 // Empties the edit file for a new editing run. False when the session has
 // no edit file or it cannot be emptied.
 bool empty_edit_file();
-// The edit file, emptied, open for writing; null when the session has no
-// edit file or it cannot be opened.
+// The edit file open for writing from its start; null when the session
+// has no edit file or it cannot be opened. Close it with close_edit_file,
+// which cuts off what is left of the text before.
 FilePtr open_edit_file();
+// Closes the edit file written through fp at the end of what was written;
+// false when the writing or the close failed.
+bool close_edit_file(FilePtr fp);
