@@ -105,3 +105,27 @@ TEST_F(EditFamily, ReadOnlyAChangeIsRefusedAndTheOrderOfLinesIsNoChange) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(EditFamily, AFamilyWithAOneSidedLinkIsEditedAsAnyOther) {
+  // F1 lists I4 as a child, who does not name it (another program's file).
+  NODE fam = f1();
+  {
+    RecordChange change;
+    change.store(fam);
+    NODE chil = create_node("", "CHIL", "@I4@", fam);
+    chil->n_sibling = fam->n_child;
+    fam->n_child = chil;
+    change.commit();
+  }
+  port.will_write(
+      "0 @F1@ FAM\n1 REFN f-1\n1 HUSB @I1@\n1 WIFE @I2@\n1 NOTE mended later\n1 CHIL @I4@\n"
+      "1 CHIL @I3@\n");
+  port.answers = {"y"};
+  EXPECT_EQ(edit_family(f1(), true), f1());
+  EXPECT_NE(retrieve_record("F1").find("1 NOTE mended later\n"), std::string::npos);
+  EXPECT_EQ(database_problems(), "I4: 0 FAMC line(s) for F1, but F1 has 1 CHIL line(s) for I4.\n");
+}
+
+}  // namespace

@@ -13,6 +13,7 @@
 #include "common/library_db.h"
 #include "gedlib/name_index.h"
 #include "gedlib/refn_index.h"
+#include "gedlib/translat.h"
 #include "support/messages.h"
 
 namespace {
@@ -122,6 +123,21 @@ TEST_F(EditIndi, EditedAgainAfterARefusalTheGoodTextIsTaken) {
   // The second run starts from the text the user left.
   EXPECT_EQ(port.seen[1], "0 @I1@ INDI\n1 SEX M\n1 FAMS @F1@\n");
   EXPECT_NE(retrieve_record("I1").find("1 NOTE mended\n"), std::string::npos);
+}
+
+TEST_F(EditIndi, TheEditorSeesTextThroughTheEditorTables) {
+  // Internal to editor: \xc3\xb6 (o with diaeresis) as "o:"; back again.
+  tran_tables[MINED] = init_map_from_str("\xc3\xb6\to:\n", MINED, nullptr);
+  tran_tables[MEDIN] = init_map_from_str("o:\t\xc3\xb6\n", MEDIN, nullptr);
+  load_records("0 @I3@ INDI\n1 NAME J\xc3\xb6rg /Bl\xc3\xb6m/\n");
+  port.will_write("0 @I3@ INDI\n1 NAME Jo:rgen /Blo:m/\n");
+  port.answers = {"y"};
+  edit_indi(key_to_indi("I3"), true);
+  tran_tables[MINED].reset();
+  tran_tables[MEDIN].reset();
+  EXPECT_EQ(port.seen, Strings{"0 @I3@ INDI\n1 NAME Jo:rg /Blo:m/\n"});
+  EXPECT_EQ(retrieve_record("I3"), "0 @I3@ INDI\n1 NAME J\xc3\xb6rgen /Bl\xc3\xb6m/\n");
+  EXPECT_EQ(keys_named("J\xc3\xb6rgen /Bl\xc3\xb6m/"), Strings{"I3"});
 }
 
 TEST_F(EditIndi, ReadOnlyTheEditorShowsThePersonAndAChangeIsRefused) {
