@@ -1,6 +1,6 @@
 // Adding persons, spouses and families: the templates, the questions and
-// refusals of Part 7.6, both sides of every new link, the new keys only
-// after the user confirmed.
+// refusals, both sides of every new link, the new keys only after the user
+// confirmed.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -89,7 +89,8 @@ TEST_F(Add, TheNewPersonTemplateFromTheUserOptionAndDecliningUsesNoKey) {
 // Spouses
 
 TEST_F(Add, ASpouseIsAddedOnTheSideOfItsSex) {
-  // A second husband: the family then has two HUSB lines (as the Part says).
+  // A second husband: the family then has two HUSB lines, as a family of
+  // another program's file may.
   port.answers = {"y"};
   EXPECT_EQ(add_spouse(indi("I4"), key_to_fam("F1"), true), key_to_fam("F1"));
   EXPECT_EQ(port.prompts, Strings{cfsadd});

@@ -77,8 +77,8 @@ TEST_F(Change, ChangedNamesAndReferencesMoveInTheIndexes) {
       "0 @I2@ INDI\n1 NAME Bea /Oak/\n1 FAMS @F1@\n"
       "0 @F1@ FAM\n1 REFN f-1\n1 HUSB @I2@\n"
       "0 @S1@ SOUR\n1 REFN s-1\n");
-  // The same edit, filed one name at a time as the editing Part of old
-  // did it, gives the index records the change must leave byte for byte.
+  // The same edit, filed one name at a time with remove_name and
+  // add_name, gives the index records the change must leave byte for byte.
   auto index_records = [] {
     NameRecord a, b;
     a.load(name2rkey("Ann /Oak/"));
