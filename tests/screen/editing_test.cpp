@@ -231,6 +231,13 @@ TEST_F(Editing, TheBrowseKeysThatAddPersonsFamiliesChildrenAndSpouses) {
   ASSERT_TRUE(reply("Sarah/Lee", "Is this the person?  Select if so."));
   ASSERT_TRUE(keys_then("i", "Do you really want to add this spouse/parent to the family?"));
   ASSERT_TRUE(keys("y", "Sarah LEE was added as a spouse and/or parent."));
+  // e edits the family.
+  will_write(4,
+             "0 @F6@ FAM\n1 HUSB @I10@\n1 WIFE @I11@\n1 WIFE @I8@\n1 MARR\n  2 DATE 1975\n"
+             "1 CHIL @I12@\n");
+  ASSERT_TRUE(keys_then("e", "Do you really want to update this family?"));
+  ASSERT_TRUE(keys("y", "The family was modified in the database."));
+  EXPECT_EQ(content(7), "married: 1975.");
 
   // On Pat's person screen: h adds him as a spouse, i as a child, placed
   // last among his new siblings.
@@ -249,7 +256,7 @@ TEST_F(Editing, TheBrowseKeysThatAddPersonsFamiliesChildrenAndSpouses) {
 
   // A: the expanded view, which changes nothing.
   ASSERT_TRUE(keys("A", person_title));
-  EXPECT_NE(seen(4).find("1 @F3@ FAM @F3@\n  2 REFN FAM-3\n"), std::string::npos) << seen(4);
+  EXPECT_NE(seen(5).find("1 @F3@ FAM @F3@\n  2 REFN FAM-3\n"), std::string::npos) << seen(5);
   quit();
   EXPECT_EQ(stored(db(), "F3"),
             "0 @F3@ FAM\n1 REFN FAM-3\n1 HUSB @I7@\n1 WIFE @I8@\n1 CHIL @I1@\n1 CHIL @I10@\n");
