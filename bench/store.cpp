@@ -26,6 +26,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/child.h"
 #include "btree/btree.h"
 
 namespace {
@@ -57,32 +58,6 @@ std::vector<int> shuffled(int n, unsigned seed) {
 
 double seconds_since(std::chrono::steady_clock::time_point t0) {
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-}
-
-// Runs one side in a child process; its figures come back through a pipe.
-Result in_child(const std::function<Result()>& side) {
-  int fds[2];
-  if (pipe(fds) != 0) std::exit(2);
-  pid_t pid = fork();
-  if (pid == 0) {
-    close(fds[0]);
-    Result r = side();
-    rusage ru;
-    getrusage(RUSAGE_SELF, &ru);
-    r.maxrss_kb = ru.ru_maxrss;
-    if (write(fds[1], &r, sizeof r) != static_cast<ssize_t>(sizeof r)) _exit(2);
-    _exit(0);
-  }
-  close(fds[1]);
-  Result r;
-  if (read(fds[0], &r, sizeof r) != static_cast<ssize_t>(sizeof r)) {
-    std::fprintf(stderr, "a benchmark child failed\n");
-    std::exit(2);
-  }
-  close(fds[0]);
-  int status;
-  waitpid(pid, &status, 0);
-  return r;
 }
 
 Result kinloom_side(const std::string& dir, int n, bool bulk) {
@@ -169,9 +144,9 @@ int main(int argc, char** argv) {
   std::string base = std::string(tmpdir && *tmpdir ? tmpdir : "/tmp") + "/klbench.XXXXXX";
   if (!mkdtemp(base.data())) return 1;
 
-  Result sq = in_child([&] { return sqlite_side(base + "/sqlite", n); });
-  Result kl = in_child([&] { return kinloom_side(base + "/kinloom", n, false); });
-  Result bk = in_child([&] { return kinloom_side(base + "/bulk", n, true); });
+  Result sq = in_child<Result>([&] { return sqlite_side(base + "/sqlite", n); });
+  Result kl = in_child<Result>([&] { return kinloom_side(base + "/kinloom", n, false); });
+  Result bk = in_child<Result>([&] { return kinloom_side(base + "/bulk", n, true); });
   std::filesystem::remove_all(base);
 
   std::printf("%d records of 100 to 1000 bytes, random order\n", n);
