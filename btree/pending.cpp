@@ -53,9 +53,9 @@ std::vector<BlockEntry> merge(const BlockRecords& old, PendingIt first, PendingI
   return out;
 }
 
-// Merges every pending record into the tree as one change.
-void flush_pending(BTREE bt, Pending& pending) {
-  Txn txn(bt);
+// Merges every pending record into the tree as part of txn.
+void flush_pending(Txn& txn, Pending& pending) {
+  BTREE bt = txn.btree();
   auto it = pending.records.begin();
   while (it != pending.records.end()) {
     std::vector<FKEY> path;
@@ -63,7 +63,7 @@ void flush_pending(BTREE bt, Pending& pending) {
     FKEY fkey = txn_descend(txn, it->first, &path, &upper);
     auto last = upper ? pending.records.lower_bound(*upper) : pending.records.end();
     BlockRecords old;
-    if (!read_block_file(bt, fkey, &old)) FATAL();
+    if (!txn.read_block(fkey, &old)) FATAL();
     std::vector<BlockEntry> entries = merge(old, it, last);
 
     // Full blocks are cut into the fewest blocks of at most 254 records,
@@ -86,21 +86,49 @@ void flush_pending(BTREE bt, Pending& pending) {
     }
     it = last;
   }
-  txn.commit();
   pending.records.clear();
   pending.bytes = 0;
 }
 
 }  // namespace
 
-bool has_pending(BTREE bt) { return !bt->b_pending.records.empty() || bt->b_log.end > LOGHEADERSIZE; }
+bool has_pending(BTREE bt) {
+  return !bt->b_pending.records.empty() || bt->b_log.end > LOGHEADERSIZE || bt->b_bulktxn;
+}
 
 void merge_pending(BTREE bt) {
   if (!has_pending(bt)) return;
   BusyGuard busy(bt);
-  if (!bt->b_pending.records.empty()) flush_pending(bt, bt->b_pending);
+  if (bt->b_bulktxn) {
+    // What bulk mode wrote before, and the rest, as one change.
+    std::unique_ptr<Txn> txn = std::move(bt->b_bulktxn);
+    flush_pending(*txn, bt->b_pending);
+    txn->commit();
+  } else if (!bt->b_pending.records.empty()) {
+    Txn txn(bt);
+    flush_pending(txn, bt->b_pending);
+    txn.commit();
+  }
   // Only now, with every logged record in the tree, may the log go.
   log_clear(bt);
+}
+
+void write_bulk(BTREE bt) {
+  BusyGuard busy(bt);
+  if (!bt->b_bulktxn) bt->b_bulktxn = std::make_unique<Txn>(bt);
+  flush_pending(*bt->b_bulktxn, bt->b_pending);
+}
+
+bool bulk_fetch(BTREE bt, const RKEY& key, std::string* rec) {
+  if (!bt->b_bulktxn) return false;
+  Txn& txn = *bt->b_bulktxn;
+  std::vector<FKEY> path;
+  std::optional<RKEY> upper;
+  NodePtr hdr = txn.node(txn_descend(txn, key, &path, &upper));
+  bool found;
+  int i = search_block(*hdr, key, &found);
+  if (found && rec) txn.read_bytes(hdr->i_self, hdr->i_offs[i], hdr->i_lens[i], rec);
+  return found;
 }
 
 void pending_put(BTREE bt, const RKEY& key, std::string_view record) {
@@ -143,6 +171,10 @@ bool endbulk(BTREE bt) {
 
 void dropbulk(BTREE bt) {
   if (!bt->b_bulk) return;
+  if (bt->b_bulktxn) {
+    bt->b_bulktxn->abandon();
+    bt->b_bulktxn.reset();
+  }
   bt->b_pending.records.clear();
   bt->b_pending.bytes = 0;
   bt->b_bulk = false;

@@ -42,9 +42,9 @@ bool readblock(BTREE bt, FKEY fkey, BlockRecords* out) {
   return read_block_file(bt, fkey, out);
 }
 
-bool read_block_file(BTREE bt, FKEY fkey, BlockRecords* out) {
+bool read_block_file(BTREE bt, FKEY fkey, BlockRecords* out, const std::string& rel) {
   if (!valid_fkey(fkey)) FATAL();
-  FileHandle fd(file_layer().open(fkeypath(bt, fkey), O_RDONLY, 0));
+  FileHandle fd(file_layer().open(rel.empty() ? fkeypath(bt, fkey) : bpath(bt, rel), O_RDONLY, 0));
   struct stat st;
   if (!fd.ok() || file_layer().fstat(fd.get(), &st) != 0) { bterrno = 4; return false; }
   if (st.st_size < BTNODESIZE) FATAL();

@@ -27,12 +27,13 @@
 
 namespace {
 
-// What the loading pass keeps in memory before it commits what it has to
-// the database: records waiting in the record store's bulk mode, and the
-// index records of the batch. A file smaller than this is loaded in one
-// commit, all or nothing.
-constexpr std::size_t LOAD_BUDGET = std::size_t{512} << 20;
-std::size_t load_budget = LOAD_BUDGET;
+// The loading pass commits what it has loaded once, at its end, whatever
+// the file's size: the record store writes the records waiting in bulk
+// mode into new files whenever they pass BULK_MEMORY, all put in place by
+// that one commit. A budget set for tests makes it commit as soon as the
+// records loaded since the last commit pass it.
+constexpr std::size_t BULK_MEMORY = std::size_t{32} << 20;
+std::size_t load_budget = SIZE_MAX;
 // What a record waiting in bulk mode costs beyond its text.
 constexpr std::size_t PENDING_OVERHEAD = 96;
 constexpr int PROGRESS_RECORDS = 4096;
@@ -240,7 +241,7 @@ void load_records(std::FILE* fp, KindCounters& counts, int* note_row) {
   IndexBatch batch;
   set_active_index_batch(&batch);
   outer_cleanup = set_final_cleanup(abandon_loading);
-  beginbulk(BTR, SIZE_MAX);
+  beginbulk(BTR, std::min(BULK_MEMORY, load_budget));
   defer_xrefs();
 
   std::size_t pending = 0;
@@ -269,11 +270,11 @@ void load_records(std::FILE* fp, KindCounters& counts, int* note_row) {
     free_nodes(node);
     if (++records % PROGRESS_RECORDS == 0)
       report_progress("Loading", records, file_fraction(fp, size));
-    // The index records stay in memory to the end; the records waiting
-    // may use what they leave of the budget, and never less than a
+    // With a budget, the index records stay in memory to the end; the
+    // records loaded may use what they leave of it, and never less than a
     // quarter of it.
     std::size_t room = batch.bytes() < load_budget ? load_budget - batch.bytes() : 0;
-    if (pending > std::max(room, load_budget / 4)) {
+    if (load_budget != SIZE_MAX && pending > std::max(room, load_budget / 4)) {
       commit_loaded(batch);
       pending = 0;
     }

@@ -33,7 +33,7 @@ bool add_linked_indi(NODE indi);
 // The same, giving the length of the text stored.
 std::size_t store_linked_indi(NODE indi);
 
-// The memory the loading pass may hold before it commits what it has
-// loaded so far (the default suits files of a million persons); for tests
-// of large imports on small files.
+// For tests of imports committed in parts: the loading pass commits what
+// it has loaded so far whenever the records loaded since its last commit
+// pass bytes. By default (SIZE_MAX) it commits once, at its end.
 void set_import_budget(std::size_t bytes);
