@@ -26,6 +26,35 @@ struct Pending {
   std::map<RKEY, std::string> records;
 };
 
+// Records stored in bulk mode and not yet merged (see btree/bulk_records.cpp):
+// their bytes back to back in large chunks, one entry a key (a key stored
+// again has its entry pointed at the new bytes), found through an
+// open-addressing table; no allocation a record.
+class BulkRecords {
+ public:
+  struct Record {
+    RKEY key;
+    std::string_view bytes;
+  };
+  void put(const RKEY& key, std::string_view record);
+  // The record under key, if there is one.
+  std::optional<std::string_view> find(const RKEY& key) const;
+  bool empty() const { return records_.empty(); }
+  // What they hold in memory, roughly.
+  std::size_t bytes() const { return bytes_; }
+  // The records in key order (valid until the next put or clear).
+  std::vector<Record> sorted() const;
+  void clear();
+
+ private:
+  std::size_t slot_of(const RKEY& key) const;
+  void grow();
+  std::vector<std::string> chunks_;   // never grown past their capacity
+  std::vector<Record> records_;       // in the order first stored
+  std::vector<std::uint32_t> slots_;  // record index + 1, 0 for none; a power of two
+  std::size_t bytes_ = 0;
+};
+
 // The write-ahead log of a writer session (see btree/log.cpp).
 struct WriteLog {
   FileHandle fd;              // open from the first entry on
@@ -64,6 +93,7 @@ struct btree_s {
   std::vector<Spare> b_spares;
   int b_nspares = 0;
   Pending b_pending;
+  BulkRecords b_bulkrecs;         // in bulk mode, the records pending
   bool b_bulk = false;            // in bulk mode
   std::size_t b_bulkbudget = 0;   // bulk mode merges when pending bytes pass this
   // In bulk mode, the one change that the records merged so far went
@@ -261,8 +291,8 @@ void addkey(Txn& txn, const std::vector<FKEY>& path, std::size_t level, const RK
 
 // Pending records (bulk mode and the write-ahead log).
 void pending_put(BTREE bt, const RKEY& key, std::string_view record);
-// The pending record under key, or null.
-const std::string* pending_find(BTREE bt, const RKEY& key);
+// The pending record under key, if there is one.
+std::optional<std::string_view> pending_find(BTREE bt, const RKEY& key);
 // Merges every pending record into the tree in one commit (with what bulk
 // mode wrote before), then empties the log. Fatal on failure.
 void merge_pending(BTREE bt);

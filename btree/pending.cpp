@@ -1,6 +1,8 @@
-// Pending records: stored, kept in memory in key order, seen by getrecord
-// and isrecord, and merged into the tree block by block in one commit.
-// They come from bulk mode and from the write-ahead log.
+// Pending records: stored, kept in memory, seen by getrecord and isrecord,
+// and merged into the tree block by block in key order in one commit.
+// They come from bulk mode (BulkRecords) and from the write-ahead log (a
+// map in key order).
+#include <algorithm>
 #include <map>
 
 #include "btree/btree_impl.h"
@@ -11,7 +13,8 @@ namespace {
 // Memory a pending record takes beyond its bytes (map node, string).
 constexpr std::size_t PENDINGOVERHEAD = 96;
 
-using PendingIt = std::map<RKEY, std::string>::iterator;
+using PendingRecord = BulkRecords::Record;
+using PendingIt = std::vector<PendingRecord>::const_iterator;
 
 // The block for key as the change sees the tree, with the indexes passed
 // (master first) and the separator above the block's keys, if any. Indexes
@@ -44,24 +47,26 @@ std::vector<BlockEntry> merge(const BlockRecords& old, PendingIt first, PendingI
     i++;
   };
   for (auto it = first; it != last; ++it) {
-    while (i < n && old.key(i) < it->first) push_old();
-    if (i < n && old.key(i) == it->first) i++;
-    out.push_back({it->first, static_cast<std::int32_t>(it->second.size()), -1,
-                   it->second.data()});
+    while (i < n && old.key(i) < it->key) push_old();
+    if (i < n && old.key(i) == it->key) i++;
+    out.push_back({it->key, static_cast<std::int32_t>(it->bytes.size()), -1,
+                   it->bytes.data() ? it->bytes.data() : ""});
   }
   while (i < n) push_old();
   return out;
 }
 
-// Merges every pending record into the tree as part of txn.
-void flush_pending(Txn& txn, Pending& pending) {
+// Merges records (in key order, one a key) into the tree as part of txn.
+void flush_sorted(Txn& txn, const std::vector<PendingRecord>& records) {
   BTREE bt = txn.btree();
-  auto it = pending.records.begin();
-  while (it != pending.records.end()) {
+  auto it = records.begin();
+  while (it != records.end()) {
     std::vector<FKEY> path;
     std::optional<RKEY> upper;
-    FKEY fkey = txn_descend(txn, it->first, &path, &upper);
-    auto last = upper ? pending.records.lower_bound(*upper) : pending.records.end();
+    FKEY fkey = txn_descend(txn, it->key, &path, &upper);
+    auto last = upper ? std::lower_bound(it, records.end(), *upper,
+                                         [](const PendingRecord& r, const RKEY& k) { return r.key < k; })
+                      : records.end();
     BlockRecords old;
     if (!txn.read_block(fkey, &old)) FATAL();
     std::vector<BlockEntry> entries = merge(old, it, last);
@@ -86,14 +91,31 @@ void flush_pending(Txn& txn, Pending& pending) {
     }
     it = last;
   }
-  pending.records.clear();
-  pending.bytes = 0;
+}
+
+// Merges every pending record into the tree as part of txn.
+void flush_pending(Txn& txn) {
+  BTREE bt = txn.btree();
+  Pending& logged = bt->b_pending;
+  if (!logged.records.empty()) {
+    std::vector<PendingRecord> records;
+    records.reserve(logged.records.size());
+    for (const auto& [key, rec] : logged.records) records.push_back({key, rec});
+    flush_sorted(txn, records);
+    logged.records.clear();
+    logged.bytes = 0;
+  }
+  if (!bt->b_bulkrecs.empty()) {
+    flush_sorted(txn, bt->b_bulkrecs.sorted());
+    bt->b_bulkrecs.clear();
+  }
 }
 
 }  // namespace
 
 bool has_pending(BTREE bt) {
-  return !bt->b_pending.records.empty() || bt->b_log.end > LOGHEADERSIZE || bt->b_bulktxn;
+  return !bt->b_pending.records.empty() || !bt->b_bulkrecs.empty() ||
+         bt->b_log.end > LOGHEADERSIZE || bt->b_bulktxn;
 }
 
 void merge_pending(BTREE bt) {
@@ -102,11 +124,11 @@ void merge_pending(BTREE bt) {
   if (bt->b_bulktxn) {
     // What bulk mode wrote before, and the rest, as one change.
     std::unique_ptr<Txn> txn = std::move(bt->b_bulktxn);
-    flush_pending(*txn, bt->b_pending);
+    flush_pending(*txn);
     txn->commit();
-  } else if (!bt->b_pending.records.empty()) {
+  } else if (!bt->b_pending.records.empty() || !bt->b_bulkrecs.empty()) {
     Txn txn(bt);
-    flush_pending(txn, bt->b_pending);
+    flush_pending(txn);
     txn.commit();
   }
   // Only now, with every logged record in the tree, may the log go.
@@ -116,7 +138,7 @@ void merge_pending(BTREE bt) {
 void write_bulk(BTREE bt) {
   BusyGuard busy(bt);
   if (!bt->b_bulktxn) bt->b_bulktxn = std::make_unique<Txn>(bt);
-  flush_pending(*bt->b_bulktxn, bt->b_pending);
+  flush_pending(*bt->b_bulktxn);
 }
 
 bool bulk_fetch(BTREE bt, const RKEY& key, std::string* rec) {
@@ -140,11 +162,13 @@ void pending_put(BTREE bt, const RKEY& key, std::string_view record) {
   p.bytes += it->second.size();
 }
 
-const std::string* pending_find(BTREE bt, const RKEY& key) {
+std::optional<std::string_view> pending_find(BTREE bt, const RKEY& key) {
+  if (auto rec = bt->b_bulkrecs.find(key)) return rec;
   auto& records = bt->b_pending.records;
-  if (records.empty()) return nullptr;
+  if (records.empty()) return std::nullopt;
   auto it = records.find(key);
-  return it == records.end() ? nullptr : &it->second;
+  if (it == records.end()) return std::nullopt;
+  return it->second;
 }
 
 void beginbulk(BTREE bt, std::size_t budget) {
@@ -175,7 +199,6 @@ void dropbulk(BTREE bt) {
     bt->b_bulktxn->abandon();
     bt->b_bulktxn.reset();
   }
-  bt->b_pending.records.clear();
-  bt->b_pending.bytes = 0;
+  bt->b_bulkrecs.clear();
   bt->b_bulk = false;
 }

@@ -143,8 +143,8 @@ bool addrecord(BTREE bt, const RKEY& key, std::string_view record) {
   if (record.size() > INT32_MAX) FATAL();
   BusyGuard busy(bt);
   if (bt->b_bulk) {
-    pending_put(bt, key, record);
-    if (bt->b_pending.bytes > bt->b_bulkbudget) write_bulk(bt);
+    bt->b_bulkrecs.put(key, record);
+    if (bt->b_bulkrecs.bytes() > bt->b_bulkbudget) write_bulk(bt);
     return true;
   }
   if (record.size() > LOGMAXRECORD) {
@@ -215,7 +215,7 @@ void addkey(Txn& txn, const std::vector<FKEY>& path, std::size_t level, const RK
 }
 
 std::string getrecord(BTREE bt, const RKEY& key) {
-  if (const std::string* rec = pending_find(bt, key)) return *rec;
+  if (auto rec = pending_find(bt, key)) return std::string(*rec);
   BusyGuard busy(bt);
   if (bt->b_bulktxn) {
     std::string rec;
