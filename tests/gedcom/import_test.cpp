@@ -299,16 +299,28 @@ TEST(IndexBatchTest, SameRecordsAsFilingOneAtATime) {
       {true, "sm-2", "F1"},          {false, "Al /Zed/", "I5"},
       {false, "John /Smith/", "I6"}, {false, "Jane /Smith/", "I3"},  // I3 again, later
   };
-  auto records_after = [&](bool batched) {
+  // Batches with their entries in memory, or moved to a file after a few,
+  // stored at the end, or also part way; index records stored a few at a
+  // time.
+  struct Way {
+    std::size_t spill_bytes, group_bytes;
+    std::size_t store_after;  // also stored after this many filings
+  };
+  const Way ways[] = {{IndexBatch::SPILLBYTES, IndexBatch::GROUPBYTES, 0}, {40, 1, 0},
+                      {100, 60, 5}, {IndexBatch::SPILLBYTES, IndexBatch::GROUPBYTES, 7}};
+  auto records_after = [&](const Way* way) {
     ScratchDir dir;
     BTR = openbtree(dir / "db", true, true);
     for (const Filing& f : before) f.refn ? add_refn(f.text, f.key) : add_name(f.text, f.key);
-    IndexBatch batch;
+    IndexBatch batch(way ? way->spill_bytes : IndexBatch::SPILLBYTES,
+                     way ? way->group_bytes : IndexBatch::GROUPBYTES);
+    std::size_t n = 0;
     for (const Filing& f : filed) {
-      if (batched)
+      if (way)
         f.refn ? batch.add_refn(f.text, f.key) : batch.add_name(f.text, f.key);
       else
         f.refn ? add_refn(f.text, f.key) : add_name(f.text, f.key);
+      if (way && ++n == way->store_after) batch.store();
     }
     batch.store();
     std::map<std::string, std::string> recs = all_records(BTR);
@@ -316,9 +328,11 @@ TEST(IndexBatchTest, SameRecordsAsFilingOneAtATime) {
     BTR = nullptr;
     return recs;
   };
-  std::map<std::string, std::string> one_at_a_time = records_after(false);
+  std::map<std::string, std::string> one_at_a_time = records_after(nullptr);
   EXPECT_EQ(one_at_a_time.size(), 3u);
-  EXPECT_EQ(records_after(true), one_at_a_time);
+  for (const Way& way : ways)
+    EXPECT_EQ(records_after(&way), one_at_a_time)
+        << way.spill_bytes << " " << way.group_bytes << " " << way.store_after;
 }
 
 TEST_F(Import, UnknownLabelIsFatal) {
