@@ -2,7 +2,6 @@
 // checks of references once the whole file has been read.
 #include "gedcom/validate.h"
 
-#include <sys/mman.h>
 #include <sys/stat.h>
 
 #include <cstdarg>
@@ -256,49 +255,55 @@ void check_references() {
 }
 
 // The numbers of the lines (counted as the reader counts them: CR, LF,
-// CR LF and LF CR each end one) of text that hold a NUL character,
-// ascending.
-void nul_lines_of(std::string_view text, std::vector<int>* found) {
+// CR LF and LF CR each end one) that hold a NUL character, ascending, of
+// text fed to it piece by piece.
+struct NulLines {
+  std::vector<int> found;
   int line = 1;
   char pending = 0;  // the line end just passed, which may pair with the next byte
-  for (char c : text) {
-    bool end = c == '\n' || c == '\r';
-    if (pending && end && c != pending) {
+  void feed(std::string_view text) {
+    for (char c : text) {
+      bool end = c == '\n' || c == '\r';
+      if (pending && end && c != pending) {
+        pending = 0;
+        continue;
+      }
       pending = 0;
-      continue;
-    }
-    pending = 0;
-    if (end) {
-      ++line;
-      pending = c;
-    } else if (c == '\0' && (found->empty() || found->back() != line)) {
-      found->push_back(line);
+      if (end) {
+        ++line;
+        pending = c;
+      } else if (c == '\0' && (found.empty() || found.back() != line)) {
+        found.push_back(line);
+      }
     }
   }
+};
+
+// Reads fp from its start in pieces, giving each to each; false when it
+// cannot be read.
+template <class Each>
+bool read_pieces(std::FILE* fp, Each&& each) {
+  if (std::fseek(fp, 0, SEEK_SET) != 0) return false;
+  std::vector<char> buf(1 << 20);
+  for (std::size_t n; (n = std::fread(buf.data(), 1, buf.size(), fp)) > 0;)
+    each(std::string_view(buf.data(), n));
+  return !std::ferror(fp);
 }
 
 // The reader takes a line only up to a NUL character in it. The lines of
-// fp that hold one; the file is back at its start after.
-std::vector<int> lines_with_nul(std::FILE* fp, long long size) {
-  std::vector<int> found;
-  // The file is looked at in place, without being read into memory.
-  if (size > 0) {
-    void* map = mmap(nullptr, static_cast<std::size_t>(size), PROT_READ, MAP_PRIVATE, fileno(fp), 0);
-    if (map != MAP_FAILED) {
-      std::string_view text(static_cast<const char*>(map), static_cast<std::size_t>(size));
-      if (text.find('\0') != std::string_view::npos) nul_lines_of(text, &found);
-      munmap(map, static_cast<std::size_t>(size));
-      return found;
-    }
-  }
-  if (std::fseek(fp, 0, SEEK_SET) != 0) return found;
-  std::string text;
-  std::vector<char> buf(1 << 20);
-  for (std::size_t n; (n = std::fread(buf.data(), 1, buf.size(), fp)) > 0;) text.append(buf.data(), n);
-  nul_lines_of(text, &found);
+// fp that hold one; the file is back at its start after. The file is read
+// in pieces, never held whole in memory (nor mapped into it, which would
+// count its pages), and its lines are counted only when it holds a NUL.
+std::vector<int> lines_with_nul(std::FILE* fp) {
+  bool any = false;
+  read_pieces(fp, [&](std::string_view piece) {
+    any = any || std::memchr(piece.data(), '\0', piece.size());
+  });
+  NulLines scan;
+  if (any) read_pieces(fp, [&](std::string_view piece) { scan.feed(piece); });
   std::clearerr(fp);
   std::fseek(fp, 0, SEEK_SET);
-  return found;
+  return scan.found;
 }
 
 }  // namespace
@@ -345,7 +350,7 @@ bool validate_gedcom(std::FILE* fp) {
 
   struct stat st;
   long long size = fstat(fileno(fp), &st) == 0 ? static_cast<long long>(st.st_size) : -1;
-  std::vector<int> nul_lines = lines_with_nul(fp, size);
+  std::vector<int> nul_lines = lines_with_nul(fp);
   std::size_t next_nul = 0;
   auto report_nuls = [&](int upto) {
     for (; next_nul < nul_lines.size() && nul_lines[next_nul] <= upto; ++next_nul)
