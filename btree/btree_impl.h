@@ -47,11 +47,14 @@ class BulkRecords {
   void clear();
 
  private:
-  std::size_t slot_of(const RKEY& key) const;
+  // The slot of key (or the empty one where it would go): a slot holds the
+  // high half of the key's hash and record index + 1 (0 when empty), so
+  // that other keys are passed over without their records being read.
+  std::size_t slot_of(const RKEY& key, std::uint64_t hash) const;
   void grow();
   std::vector<std::string> chunks_;   // never grown past their capacity
   std::vector<Record> records_;       // in the order first stored
-  std::vector<std::uint32_t> slots_;  // record index + 1, 0 for none; a power of two
+  std::vector<std::uint64_t> slots_;  // a power of two of them
   std::size_t bytes_ = 0;
 };
 

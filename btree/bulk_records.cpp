@@ -21,22 +21,32 @@ std::uint64_t key_hash(const RKEY& key) {
   return x ^ (x >> 33);
 }
 
+std::uint32_t tag_of(std::uint64_t hash) { return static_cast<std::uint32_t>(hash >> 32); }
+std::uint32_t record_of(std::uint64_t slot) { return static_cast<std::uint32_t>(slot) - 1; }
+
 }  // namespace
 
-std::size_t BulkRecords::slot_of(const RKEY& key) const {
+std::size_t BulkRecords::slot_of(const RKEY& key, std::uint64_t hash) const {
   const std::size_t mask = slots_.size() - 1;
-  std::size_t s = key_hash(key) & mask;
-  while (slots_[s] && !(records_[slots_[s] - 1].key == key)) s = (s + 1) & mask;
-  return s;
+  const std::uint32_t tag = tag_of(hash);
+  for (std::size_t s = hash & mask;; s = (s + 1) & mask) {
+    const std::uint64_t v = slots_[s];
+    if (!v || (tag_of(v) == tag && records_[record_of(v)].key == key)) return s;
+  }
 }
 
 void BulkRecords::grow() {
-  std::vector<std::uint32_t> old;
+  std::vector<std::uint64_t> old;
   old.swap(slots_);
   slots_.assign(std::max<std::size_t>(1024, old.size() * 2), 0);
-  for (std::uint32_t v : old)
-    if (v) slots_[slot_of(records_[v - 1].key)] = v;
-  bytes_ += (slots_.size() - old.size()) * sizeof(std::uint32_t);
+  const std::size_t mask = slots_.size() - 1;
+  for (std::uint64_t v : old) {
+    if (!v) continue;
+    std::size_t s = key_hash(records_[record_of(v)].key) & mask;
+    while (slots_[s]) s = (s + 1) & mask;
+    slots_[s] = v;
+  }
+  bytes_ += (slots_.size() - old.size()) * sizeof(std::uint64_t);
 }
 
 void BulkRecords::put(const RKEY& key, std::string_view record) {
@@ -51,26 +61,34 @@ void BulkRecords::put(const RKEY& key, std::string_view record) {
   chunk.append(record.data() ? record.data() : "", record.size());
   bytes_ += record.size();
   std::string_view bytes(at, record.size());
-  const std::size_t s = slot_of(key);
+  const std::uint64_t hash = key_hash(key);
+  const std::size_t s = slot_of(key, hash);
   if (slots_[s]) {
-    records_[slots_[s] - 1].bytes = bytes;
+    records_[record_of(slots_[s])].bytes = bytes;
     return;
   }
   records_.push_back({key, bytes});
-  slots_[s] = static_cast<std::uint32_t>(records_.size());
+  slots_[s] = static_cast<std::uint64_t>(tag_of(hash)) << 32 | records_.size();
   bytes_ += sizeof(Record);
 }
 
 std::optional<std::string_view> BulkRecords::find(const RKEY& key) const {
   if (records_.empty()) return std::nullopt;
-  std::uint32_t v = slots_[slot_of(key)];
+  const std::uint64_t v = slots_[slot_of(key, key_hash(key))];
   if (!v) return std::nullopt;
-  return records_[v - 1].bytes;
+  return records_[record_of(v)].bytes;
 }
 
 std::vector<BulkRecords::Record> BulkRecords::sorted() const {
-  std::vector<Record> out(records_);
-  std::sort(out.begin(), out.end(), [](const Record& a, const Record& b) { return a.key < b.key; });
+  // Sorted as numbers that order as the keys do, which is much quicker
+  // than comparing the keys' bytes.
+  std::vector<std::pair<std::uint64_t, std::uint32_t>> order(records_.size());
+  for (std::size_t i = 0; i < records_.size(); ++i)
+    order[i] = {rkey_order(records_[i].key), static_cast<std::uint32_t>(i)};
+  std::sort(order.begin(), order.end());
+  std::vector<Record> out;
+  out.reserve(order.size());
+  for (auto [k, i] : order) out.push_back(records_[i]);
   return out;
 }
 

@@ -125,6 +125,13 @@ TEST_F(BtreeTest, BulkRecordsPastTheBudgetAreWrittenAsideUntilTheFlush) {
       want[seq_key(i)] = record_for(seq_key(i), 20 + i % 50, round);
       add(seq_key(i), want[seq_key(i)]);
     }
+  // Stored twice in a row: the second replaces the first before either is
+  // written anywhere.
+  for (int i = 0; i < 90; i += 9) {
+    add(seq_key(i), "first");
+    want[seq_key(i)] = record_for(seq_key(i), 5, 7);
+    add(seq_key(i), want[seq_key(i)]);
+  }
   EXPECT_FALSE(temp_files(dbdir()).empty());
   // The tree on disk is untouched so far.
   EXPECT_EQ(read_file(dbdir() + "/aa/aa"), master_before);
