@@ -80,7 +80,12 @@ void flush_sorted(Txn& txn, const std::vector<PendingRecord>& records) {
       std::size_t a = c * m / chunks, b = (c + 1) * m / chunks;
       FKEY self = c == 0 ? fkey : crtblock(bt);
       std::string temp = txn.temp_name();
-      txn.add_block(temp, write_block(bt, temp, self, path.back(), entries, a, b, -1));
+      int fd = -1;
+      txn.add_block(temp, write_block(bt, temp, self, path.back(), entries, a, b, -1, &fd));
+      // Its pages go to disk while the next blocks are made, so that the
+      // commit's syncs find little left to wait for.
+      file_layer().start_writeback(fd);
+      if (file_layer().close(fd) != 0) FATAL();
       if (c > 0) added.emplace_back(a, self);
     }
     for (auto& [a, self] : added) {
