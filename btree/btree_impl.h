@@ -27,9 +27,10 @@ struct Pending {
 };
 
 // Records stored in bulk mode and not yet merged (see btree/bulk_records.cpp):
-// their bytes back to back in large chunks, one entry a key (a key stored
-// again has its entry pointed at the new bytes), found through an
-// open-addressing table; no allocation a record.
+// their bytes back to back in large chunks and an entry each, in the order
+// stored (a key stored again has a later entry, which wins); no allocation
+// a record. Lookups, rare while loading, go through an open-addressing
+// table brought up to date when one is made.
 class BulkRecords {
  public:
   struct Record {
@@ -38,23 +39,26 @@ class BulkRecords {
   };
   void put(const RKEY& key, std::string_view record);
   // The record under key, if there is one.
-  std::optional<std::string_view> find(const RKEY& key) const;
+  std::optional<std::string_view> find(const RKEY& key);
   bool empty() const { return records_.empty(); }
   // What they hold in memory, roughly.
   std::size_t bytes() const { return bytes_; }
-  // The records in key order (valid until the next put or clear).
+  // The records in key order, the last stored of each key (valid until the
+  // next put or clear).
   std::vector<Record> sorted() const;
   void clear();
 
  private:
   // The slot of key (or the empty one where it would go): a slot holds the
-  // high half of the key's hash and record index + 1 (0 when empty), so
-  // that other keys are passed over without their records being read.
+  // high half of the key's hash and entry index + 1 (0 when empty), so
+  // that other keys are passed over without their entries being read.
   std::size_t slot_of(const RKEY& key, std::uint64_t hash) const;
-  void grow();
+  // Enters the entries stored since the last lookup into the table.
+  void index_new();
   std::vector<std::string> chunks_;   // never grown past their capacity
-  std::vector<Record> records_;       // in the order first stored
+  std::vector<Record> records_;       // in the order stored
   std::vector<std::uint64_t> slots_;  // a power of two of them
+  std::size_t indexed_ = 0;           // entries in the table
   std::size_t bytes_ = 0;
 };
 

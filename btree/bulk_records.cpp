@@ -35,22 +35,24 @@ std::size_t BulkRecords::slot_of(const RKEY& key, std::uint64_t hash) const {
   }
 }
 
-void BulkRecords::grow() {
-  std::vector<std::uint64_t> old;
-  old.swap(slots_);
-  slots_.assign(std::max<std::size_t>(1024, old.size() * 2), 0);
-  const std::size_t mask = slots_.size() - 1;
-  for (std::uint64_t v : old) {
-    if (!v) continue;
-    std::size_t s = key_hash(records_[record_of(v)].key) & mask;
-    while (slots_[s]) s = (s + 1) & mask;
-    slots_[s] = v;
+void BulkRecords::index_new() {
+  if (indexed_ == records_.size()) return;
+  if (records_.size() * 2 > slots_.size()) {
+    // Grown, and made again from the first entry.
+    std::size_t n = 1024;
+    while (n < records_.size() * 2) n *= 2;
+    bytes_ += (n - slots_.size()) * sizeof(std::uint64_t);
+    slots_.assign(n, 0);
+    indexed_ = 0;
   }
-  bytes_ += (slots_.size() - old.size()) * sizeof(std::uint64_t);
+  for (; indexed_ < records_.size(); ++indexed_) {
+    const std::uint64_t hash = key_hash(records_[indexed_].key);
+    slots_[slot_of(records_[indexed_].key, hash)] =
+        static_cast<std::uint64_t>(tag_of(hash)) << 32 | (indexed_ + 1);
+  }
 }
 
 void BulkRecords::put(const RKEY& key, std::string_view record) {
-  if ((records_.size() + 1) * 2 > slots_.size()) grow();
   if (records_.size() >= UINT32_MAX - 1) FATAL();
   if (chunks_.empty() || chunks_.back().capacity() - chunks_.back().size() < record.size()) {
     chunks_.emplace_back();
@@ -59,21 +61,13 @@ void BulkRecords::put(const RKEY& key, std::string_view record) {
   std::string& chunk = chunks_.back();
   const char* at = chunk.data() + chunk.size();
   chunk.append(record.data() ? record.data() : "", record.size());
-  bytes_ += record.size();
-  std::string_view bytes(at, record.size());
-  const std::uint64_t hash = key_hash(key);
-  const std::size_t s = slot_of(key, hash);
-  if (slots_[s]) {
-    records_[record_of(slots_[s])].bytes = bytes;
-    return;
-  }
-  records_.push_back({key, bytes});
-  slots_[s] = static_cast<std::uint64_t>(tag_of(hash)) << 32 | records_.size();
-  bytes_ += sizeof(Record);
+  records_.push_back({key, std::string_view(at, record.size())});
+  bytes_ += record.size() + sizeof(Record);
 }
 
-std::optional<std::string_view> BulkRecords::find(const RKEY& key) const {
+std::optional<std::string_view> BulkRecords::find(const RKEY& key) {
   if (records_.empty()) return std::nullopt;
+  index_new();
   const std::uint64_t v = slots_[slot_of(key, key_hash(key))];
   if (!v) return std::nullopt;
   return records_[record_of(v)].bytes;
@@ -81,14 +75,16 @@ std::optional<std::string_view> BulkRecords::find(const RKEY& key) const {
 
 std::vector<BulkRecords::Record> BulkRecords::sorted() const {
   // Sorted as numbers that order as the keys do, which is much quicker
-  // than comparing the keys' bytes.
+  // than comparing the keys' bytes; of the entries of one key, the last.
   std::vector<std::pair<std::uint64_t, std::uint32_t>> order(records_.size());
   for (std::size_t i = 0; i < records_.size(); ++i)
     order[i] = {rkey_order(records_[i].key), static_cast<std::uint32_t>(i)};
   std::sort(order.begin(), order.end());
   std::vector<Record> out;
   out.reserve(order.size());
-  for (auto [k, i] : order) out.push_back(records_[i]);
+  for (std::size_t i = 0; i < order.size(); ++i)
+    if (i + 1 == order.size() || order[i + 1].first != order[i].first)
+      out.push_back(records_[order[i].second]);
   return out;
 }
 
@@ -98,5 +94,6 @@ void BulkRecords::clear() {
   records_.shrink_to_fit();
   slots_.clear();
   slots_.shrink_to_fit();
+  indexed_ = 0;
   bytes_ = 0;
 }
