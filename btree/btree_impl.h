@@ -46,7 +46,9 @@ class BulkRecords {
   // The records in key order, the last stored of each key (valid until the
   // next put or clear).
   std::vector<Record> sorted() const;
-  void clear();
+  // Forgets every record; with keep_memory, the chunks of bytes are kept
+  // for the records to come.
+  void clear(bool keep_memory = false);
 
  private:
   // The slot of key (or the empty one where it would go): a slot holds the
@@ -56,6 +58,7 @@ class BulkRecords {
   // Enters the entries stored since the last lookup into the table.
   void index_new();
   std::vector<std::string> chunks_;   // never grown past their capacity
+  std::size_t used_ = 0;              // the chunk being filled
   std::vector<Record> records_;       // in the order stored
   std::vector<std::uint64_t> slots_;  // a power of two of them
   std::size_t indexed_ = 0;           // entries in the table

@@ -54,11 +54,13 @@ void BulkRecords::index_new() {
 
 void BulkRecords::put(const RKEY& key, std::string_view record) {
   if (records_.size() >= UINT32_MAX - 1) FATAL();
-  if (chunks_.empty() || chunks_.back().capacity() - chunks_.back().size() < record.size()) {
+  while (used_ < chunks_.size() && chunks_[used_].capacity() - chunks_[used_].size() < record.size())
+    ++used_;
+  if (used_ == chunks_.size()) {
     chunks_.emplace_back();
     chunks_.back().reserve(std::max(CHUNKSIZE, record.size()));
   }
-  std::string& chunk = chunks_.back();
+  std::string& chunk = chunks_[used_];
   const char* at = chunk.data() + chunk.size();
   chunk.append(record.data() ? record.data() : "", record.size());
   records_.push_back({key, std::string_view(at, record.size())});
@@ -88,8 +90,15 @@ std::vector<BulkRecords::Record> BulkRecords::sorted() const {
   return out;
 }
 
-void BulkRecords::clear() {
-  chunks_.clear();
+void BulkRecords::clear(bool keep_memory) {
+  // Chunks kept are filled again from their start: their pages are
+  // already there, which is much quicker than fresh ones.
+  if (keep_memory) {
+    for (std::string& c : chunks_) c.clear();
+  } else {
+    chunks_.clear();
+  }
+  used_ = 0;
   records_.clear();
   records_.shrink_to_fit();
   slots_.clear();

@@ -112,7 +112,8 @@ void flush_pending(Txn& txn) {
   }
   if (!bt->b_bulkrecs.empty()) {
     flush_sorted(txn, bt->b_bulkrecs.sorted());
-    bt->b_bulkrecs.clear();
+    // Bulk mode goes on filling the same memory.
+    bt->b_bulkrecs.clear(bt->b_bulk);
   }
 }
 
@@ -195,6 +196,7 @@ bool flushbulk(BTREE bt) {
 bool endbulk(BTREE bt) {
   bool ok = flushbulk(bt);
   bt->b_bulk = false;
+  bt->b_bulkrecs.clear();  // and its memory
   return ok;
 }
 

@@ -114,7 +114,8 @@ void rewrite_record(NODE node, const std::string& key) {
   struct Level {
     NODE parent, prev, line;
   };
-  std::vector<Level> levels{{node, nullptr, node->n_child}};
+  static std::vector<Level> levels;  // kept from record to record
+  levels.assign(1, {node, nullptr, node->n_child});
   while (!levels.empty()) {
     Level& at = levels.back();
     NODE line = at.line;
@@ -157,9 +158,16 @@ void commit_loaded(IndexBatch& batch) {
   if (!flushbulk(BTR)) FATAL();
 }
 
+// The number of digits of lev.
+std::size_t digits(int lev) {
+  std::size_t d = 1;
+  for (; lev >= 10; lev /= 10) ++d;
+  return d;
+}
+
 // The length of line n at level lev as record text writes it.
 std::size_t written_length(NODE n, int lev) {
-  std::size_t len = std::to_string(lev).size() + 1 + n->n_tag.size();
+  std::size_t len = digits(lev) + 1 + n->n_tag.size();
   if (!n->n_xref.empty()) len += n->n_xref.size() + 1;
   if (!n->n_val.empty()) len += 1 + n->n_val.size();
   return len;
@@ -180,7 +188,9 @@ std::size_t cut_point(std::string_view v, std::size_t max) {
 // of its value moved to CONC lines, so that a file the database saves
 // loads again with the same values.
 void split_long_lines(NODE root) {
-  std::vector<std::pair<NODE, int>> todo{{root, 0}};
+  // Kept from record to record, so that no record allocates it again.
+  static std::vector<std::pair<NODE, int>> todo;
+  todo.assign(1, {root, 0});
   while (!todo.empty()) {
     auto [n, lev] = todo.back();
     todo.pop_back();
