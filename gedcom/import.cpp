@@ -32,7 +32,7 @@ namespace {
 // mode into new files whenever they pass BULK_MEMORY, all put in place by
 // that one commit. A budget set for tests makes it commit as soon as the
 // records loaded since the last commit pass it.
-constexpr std::size_t BULK_MEMORY = std::size_t{32} << 20;
+constexpr std::size_t BULK_MEMORY = std::size_t{16} << 20;
 std::size_t load_budget = SIZE_MAX;
 // What a record waiting in bulk mode costs beyond its text.
 constexpr std::size_t PENDING_OVERHEAD = 96;

@@ -25,7 +25,7 @@ class IndexBatch {
   // a temporary file; when stored, they are read back for index records
   // whose new entries take up to group_bytes at once.
   static constexpr std::size_t SPILLBYTES = std::size_t{4} << 20;
-  static constexpr std::size_t GROUPBYTES = std::size_t{16} << 20;
+  static constexpr std::size_t GROUPBYTES = std::size_t{8} << 20;
   explicit IndexBatch(std::size_t spill_bytes = SPILLBYTES, std::size_t group_bytes = GROUPBYTES)
       : spill_bytes_(spill_bytes), group_bytes_(group_bytes) {}
   IndexBatch(const IndexBatch&) = delete;
