@@ -29,10 +29,11 @@ namespace {
 
 // The loading pass commits what it has loaded once, at its end, whatever
 // the file's size: the record store writes the records waiting in bulk
-// mode into new files whenever they pass BULK_MEMORY, all put in place by
+// mode into new files whenever they pass bulk_memory, all put in place by
 // that one commit. A budget set for tests makes it commit as soon as the
 // records loaded since the last commit pass it.
 constexpr std::size_t BULK_MEMORY = std::size_t{16} << 20;
+std::size_t bulk_memory = BULK_MEMORY;
 std::size_t load_budget = SIZE_MAX;
 // What a record waiting in bulk mode costs beyond its text.
 constexpr std::size_t PENDING_OVERHEAD = 96;
@@ -251,7 +252,7 @@ void load_records(std::FILE* fp, KindCounters& counts, int* note_row) {
   IndexBatch batch;
   set_active_index_batch(&batch);
   outer_cleanup = set_final_cleanup(abandon_loading);
-  beginbulk(BTR, std::min(BULK_MEMORY, load_budget));
+  beginbulk(BTR, std::min(bulk_memory, load_budget));
   defer_xrefs();
 
   std::size_t pending = 0;
@@ -308,6 +309,7 @@ std::string translate_key(std::string_view label) {
 }
 
 void set_import_budget(std::size_t bytes) { load_budget = bytes; }
+void set_import_memory(std::size_t bytes) { bulk_memory = bytes ? bytes : BULK_MEMORY; }
 
 bool import_gedcom(std::FILE* fp, const std::string& fname) {
   stdout_printf(gdcker, fname.c_str());

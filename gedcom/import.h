@@ -37,3 +37,7 @@ std::size_t store_linked_indi(NODE indi);
 // it has loaded so far whenever the records loaded since its last commit
 // pass bytes. By default (SIZE_MAX) it commits once, at its end.
 void set_import_budget(std::size_t bytes);
+// For tests of imports whose records are written aside while loading: the
+// memory of records the record store holds for the loading pass before it
+// writes them into new files (0 for the default, 16 MB).
+void set_import_memory(std::size_t bytes);

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -333,6 +334,28 @@ TEST(IndexBatchTest, SameRecordsAsFilingOneAtATime) {
   for (const Way& way : ways)
     EXPECT_EQ(records_after(&way), one_at_a_time)
         << way.spill_bytes << " " << way.group_bytes << " " << way.store_after;
+}
+
+TEST_F(Import, RecordsWrittenAsideWhileLoadingMakeTheSameDatabase) {
+  // With room for a few records only, the loading pass has most of them
+  // written into new files as it goes; the database it commits is the
+  // same, record for record, as one loaded all in memory.
+  write_file(path("p.ged"), people_file(400));
+  auto load = [&](std::size_t memory) {
+    close_db();
+    std::filesystem::remove_all(dbdir());
+    open_db(true);
+    set_import_memory(memory);
+    FilePtr fp(std::fopen(path("p.ged").c_str(), "r"));
+    EXPECT_TRUE(import_gedcom(fp.get(), "p.ged"));
+    set_import_memory(0);
+    std::string why;
+    EXPECT_TRUE(checkbtree(BTR, &why)) << why;
+    return all_records(BTR);
+  };
+  std::map<std::string, std::string> in_memory = load(0);
+  EXPECT_GT(in_memory.size(), 400u + 100u);  // persons, families, index records
+  EXPECT_EQ(load(2048), in_memory);
 }
 
 TEST_F(Import, UnknownLabelIsFatal) {
