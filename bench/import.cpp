@@ -36,6 +36,7 @@
 #include <vector>
 
 #include "bench/child.h"
+#include "bench/turns.h"
 #include "btree/btree.h"
 #include "gedcom/export.h"
 #include "gedcom/import.h"
@@ -268,18 +269,6 @@ long long directory_bytes(const std::string& dir) {
     if (e.is_regular_file()) total += static_cast<long long>(e.file_size());
   return total;
 }
-
-// Min and median of a list of ratios.
-struct Spread {
-  double min, median;
-};
-Spread spread(std::vector<double> v) {
-  std::sort(v.begin(), v.end());
-  std::size_t n = v.size();
-  return {v.front(), n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2};
-}
-
-std::string show(const Spread& s) { return strprintf("min %.2f, median %.2f", s.min, s.median); }
 
 // What one size gave, for the comparison of sizes.
 struct SizeResult {
