@@ -1,6 +1,9 @@
 // Reading GEDCOM: the line grammar, the file and string line readers, and
 // the builders of trees from files and from record text.
 #include <stdio_ext.h>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include <cstdint>
 #include <cstring>
@@ -31,6 +34,28 @@ const char* line_message(const char* fmt) {
 
 inline bool white(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
 inline bool digit(char c) { return c >= '0' && c <= '9'; }
+
+// The first CR or LF in [p, e), or e. Sixteen bytes are looked at at once
+// where the processor can: a line is read twice by an import, and this
+// scan is most of the reading.
+inline const char* line_end(const char* p, const char* e) {
+#if defined(__SSE2__)
+  const __m128i lf = _mm_set1_epi8('\n'), cr = _mm_set1_epi8('\r');
+  for (; e - p >= 16; p += 16) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    const int m = _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(v, lf), _mm_cmpeq_epi8(v, cr)));
+    if (m) return p + __builtin_ctz(static_cast<unsigned>(m));
+  }
+#endif
+  while (p < e && *p != '\n' && *p != '\r') ++p;
+  return p;
+}
+
+// Whether a line (up to its NUL) holds only white space.
+inline bool blank_line(const char* p) {
+  while (white(*p)) ++p;
+  return !*p;
+}
 
 // The file reader: a large buffer over the file being read, and the line
 // buffers of the last line (the raw piece and its translation).
@@ -65,8 +90,7 @@ class FileReader {
       any = true;
       const char* p = buf_.data() + pos_;
       const char* e = buf_.data() + end_;
-      const char* q = p;
-      while (q < e && *q != '\n' && *q != '\r') ++q;
+      const char* q = line_end(p, e);
       std::size_t chunk = static_cast<std::size_t>(q - p);
       std::size_t room = LINEBUFLEN - 1 - kept;
       std::size_t take = chunk < room ? chunk : room;
@@ -267,7 +291,7 @@ int file_to_line(std::FILE* fp, TRANTABLE tt, int* plev, char** pxref, char** pt
     }
     // A blank line is skipped, but not a long one with text past the part
     // kept.
-    if (allwhite(line) && !skipped_text) continue;
+    if (blank_line(line) && !skipped_text) continue;
     if (toolong) {
       *pxref = *pval = empty_text;
       *pmsg = line_message(rerlng);
