@@ -135,9 +135,6 @@ void fgets_pass(const std::string& path) {
 // The reference: a plain loader putting every record (the text of its
 // lines) into one SQLite table under its label.
 void sqlite_load(const std::string& path, const std::string& dbfile) {
-  fs::remove(dbfile);
-  fs::remove(dbfile + "-wal");
-  fs::remove(dbfile + "-shm");
   std::FILE* fp = std::fopen(path.c_str(), "r");
   sqlite3* db = nullptr;
   if (!fp || sqlite3_open(dbfile.c_str(), &db) != SQLITE_OK) std::exit(4);
@@ -192,9 +189,8 @@ void close_db() {
   BTR = nullptr;
 }
 
-// Imports path into a new database at dir.
+// Imports path into a new database at dir (which must not exist).
 void import_into(const std::string& dir, const std::string& path) {
-  fs::remove_all(dir);
   open_db(dir, true);
   QuietPort port;
   set_user_port(&port);
@@ -285,9 +281,15 @@ SizeResult measure(int persons) {
   const int turns = persons > 200000 ? 3 : 5;
 
   std::vector<double> to_sqlite, to_fgets, imports, sqlites, fgetss;
+  auto remove_sqlite = [&] {
+    for (const char* end : {"", "-wal", "-shm"}) fs::remove(sqlite + end);
+  };
   for (int i = 0; i < turns; ++i) {
+    // What the runs before left is removed outside the times.
+    remove_sqlite();
     Run s = timed([&] { sqlite_load(path, sqlite); });
     Run f = timed([&] { fgets_pass(path); });
+    fs::remove_all(dir);
     Run m = timed([&] { import_into(dir, path); });
     sqlites.push_back(s.seconds);
     fgetss.push_back(f.seconds);
@@ -295,9 +297,7 @@ SizeResult measure(int persons) {
     to_sqlite.push_back(m.seconds / s.seconds);
     to_fgets.push_back(m.seconds / f.seconds);
   }
-  fs::remove(sqlite);
-  fs::remove(sqlite + "-wal");
-  fs::remove(sqlite + "-shm");
+  remove_sqlite();
   double peak = import_peak_mb(dir + "-peak", path);
   double allowed = 128 + file_mb / 10;
 
@@ -355,6 +355,7 @@ void compare_with_gramps() {
   std::string dir = base + ".db", home = base + ".home";
   std::vector<double> ratios;
   for (int i = 0; i < 3; ++i) {
+    fs::remove_all(dir);
     Run k = timed([&] { import_into(dir, path); });
     fs::remove_all(home);
     fs::create_directories(home);
