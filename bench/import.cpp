@@ -271,6 +271,7 @@ struct SizeResult {
   int persons;
   double per_person_us;  // the import's median time per person
   Spread to_fgets;       // import over the fgets pass
+  Spread to_sqlite;      // import over the SQLite loader
 };
 
 SizeResult measure(int persons) {
@@ -324,7 +325,7 @@ SizeResult measure(int persons) {
   std::fflush(stdout);
   fs::remove_all(dir);
   fs::remove(out);
-  return {persons, spread(imports).median / persons * 1e6, spread(to_fgets)};
+  return {persons, spread(imports).median / persons * 1e6, spread(to_fgets), spread(to_sqlite)};
 }
 
 // The path of a program on PATH, or "".
@@ -382,14 +383,17 @@ int main(int argc, char** argv) {
   std::vector<SizeResult> results;
   for (int n : sizes) results.push_back(measure(n));
   if (results.size() > 1) {
-    // The fgets pass takes the same time a line at every size, so the
-    // import's ratio to it shows whether its cost a person stays flat.
+    // Both references take the same time a line or a record at every
+    // size, so the import's ratio to them shows whether its cost a person
+    // stays flat, whatever the machine did meanwhile.
     const SizeResult& first = results.front();
+    std::printf("time a person, against that at %d persons (target: within 1.15):\n", first.persons);
     for (const SizeResult& r : results)
-      std::printf("time a person at %d persons: %.2f us; against the fgets pass, %.2f times that "
-                  "at %d persons (target: within 1.15)\n",
-                  r.persons, r.per_person_us, r.to_fgets.median / first.to_fgets.median,
-                  first.persons);
+      std::printf("  %8d persons: %.2f us, %.2f times; against the fgets pass %.2f times, against "
+                  "the SQLite loader %.2f times\n",
+                  r.persons, r.per_person_us, r.per_person_us / first.per_person_us,
+                  r.to_fgets.median / first.to_fgets.median,
+                  r.to_sqlite.median / first.to_sqlite.median);
   }
   compare_with_gramps();
   return 0;

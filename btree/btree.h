@@ -154,6 +154,10 @@ bool readblock(BTREE btree, FKEY fkey, BlockRecords* out);
 inline constexpr std::size_t BULKBUDGET = std::size_t{128} << 20;
 void beginbulk(BTREE btree, std::size_t budget = BULKBUDGET);
 bool flushbulk(BTREE btree);
+// In bulk mode: writes the records waiting into new files of the open
+// change now, as when they pass the budget, without committing it (their
+// writes then go to disk while the caller does other work).
+void spillbulk(BTREE btree);
 bool endbulk(BTREE btree);
 bool inbulk(BTREE btree);
 // Leaves bulk mode forgetting the records not yet flushed (and removing

@@ -193,6 +193,10 @@ bool flushbulk(BTREE bt) {
   return true;
 }
 
+void spillbulk(BTREE bt) {
+  if (bt->b_bulk && !bt->b_bulkrecs.empty()) write_bulk(bt);
+}
+
 bool endbulk(BTREE bt) {
   bool ok = flushbulk(bt);
   bt->b_bulk = false;

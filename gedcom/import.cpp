@@ -154,6 +154,9 @@ void abandon_loading() {
 // issued first (so that no key of a stored record is ever issued again),
 // then the index records and the records.
 void commit_loaded(IndexBatch& batch) {
+  // The records loaded go to their new files first, which are written out
+  // while the index records are made.
+  spillbulk(BTR);
   batch.store();
   if (!syncxref()) FATAL();
   if (!flushbulk(BTR)) FATAL();

@@ -132,6 +132,8 @@ TEST_F(BtreeTest, BulkRecordsPastTheBudgetAreWrittenAsideUntilTheFlush) {
     want[seq_key(i)] = record_for(seq_key(i), 5, 7);
     add(seq_key(i), want[seq_key(i)]);
   }
+  // And what is still in memory is written aside when asked.
+  spillbulk(bt);
   EXPECT_FALSE(temp_files(dbdir()).empty());
   // The tree on disk is untouched so far.
   EXPECT_EQ(read_file(dbdir() + "/aa/aa"), master_before);
