@@ -56,6 +56,39 @@ std::vector<BlockEntry> merge(const BlockRecords& old, PendingIt first, PendingI
   return out;
 }
 
+// Where the entries of one block's range are cut into blocks: the first
+// entry of each, and the end. Full blocks are cut into the fewest blocks
+// of at most 254 records, of even size (so each holds at least 127);
+// where that would put more than BLOCKBYTES of records into a block (the
+// large records of the name index), the blocks are cut by bytes instead,
+// so that a later merge never has to read and write again a huge block
+// for the few records it adds.
+constexpr std::int64_t BLOCKBYTES = std::int64_t{1} << 20;
+
+std::vector<std::size_t> block_cuts(const std::vector<BlockEntry>& entries) {
+  const std::size_t m = entries.size();
+  const std::size_t chunks = std::max<std::size_t>(1, (m + MAXBLOCKRECS - 1) / MAXBLOCKRECS);
+  std::int64_t total = 0;
+  for (const BlockEntry& e : entries) total += e.len;
+  std::vector<std::size_t> cuts;
+  if (total <= BLOCKBYTES * static_cast<std::int64_t>(chunks)) {
+    for (std::size_t c = 0; c <= chunks; c++) cuts.push_back(c * m / chunks);
+    return cuts;
+  }
+  cuts.push_back(0);
+  std::int64_t bytes = 0;
+  for (std::size_t i = 0; i < m; i++) {
+    const std::size_t count = i - cuts.back();
+    if (count > 0 && (count == MAXBLOCKRECS || bytes + entries[i].len > BLOCKBYTES)) {
+      cuts.push_back(i);
+      bytes = 0;
+    }
+    bytes += entries[i].len;
+  }
+  cuts.push_back(m);
+  return cuts;
+}
+
 // Merges records (in key order, one a key) into the tree as part of txn.
 void flush_sorted(Txn& txn, const std::vector<PendingRecord>& records) {
   BTREE bt = txn.btree();
@@ -71,13 +104,10 @@ void flush_sorted(Txn& txn, const std::vector<PendingRecord>& records) {
     if (!txn.read_block(fkey, &old)) FATAL();
     std::vector<BlockEntry> entries = merge(old, it, last);
 
-    // Full blocks are cut into the fewest blocks of at most 254 records,
-    // of even size (so each holds at least 127).
-    std::size_t m = entries.size();
-    std::size_t chunks = (m + MAXBLOCKRECS - 1) / MAXBLOCKRECS;
+    std::vector<std::size_t> cuts = block_cuts(entries);
     std::vector<std::pair<std::size_t, FKEY>> added;  // first entry, file key
-    for (std::size_t c = 0; c < chunks; c++) {
-      std::size_t a = c * m / chunks, b = (c + 1) * m / chunks;
+    for (std::size_t c = 0; c + 1 < cuts.size(); c++) {
+      std::size_t a = cuts[c], b = cuts[c + 1];
       FKEY self = c == 0 ? fkey : crtblock(bt);
       std::string temp = txn.temp_name();
       int fd = -1;

@@ -168,3 +168,33 @@ TEST_F(BtreeTest, DroppingBulkRecordsWrittenAsideRemovesTheirFiles) {
   EXPECT_EQ(get(seq_key(1999)), "new");
   EXPECT_FALSE(isrecord(bt, str2rkey(seq_key(1000))));
 }
+
+TEST_F(BtreeTest, LargeBulkRecordsAreCutIntoBlocksByTheirBytes) {
+  // 300 records of 20 KB between small ones: no block is given more than
+  // about a megabyte of them, and one larger than that has its own.
+  beginbulk(bt);
+  std::map<std::string, std::string> want;
+  for (int i = 0; i < 600; i++) {
+    int len = i % 2 ? 20000 : i == 300 ? 3000000 : 10;
+    want[seq_key(i)] = record_for(seq_key(i), len, 1);
+    add(seq_key(i), want[seq_key(i)]);
+  }
+  ASSERT_TRUE(endbulk(bt));
+  expect_sound();
+  std::size_t blocks = 0, largest = 0;
+  traverse(bt, bmaster(bt), nullptr, [&](BTREE b, INDEX block) {
+    BlockRecords recs;
+    EXPECT_TRUE(readblock(b, block->i_self, &recs));
+    ++blocks;
+    if (recs.data.size() > (std::size_t{1} << 20)) {
+      EXPECT_EQ(recs.size(), 1);  // only the one record larger than that
+      EXPECT_EQ(recs.record(0), want[seq_key(300)]);
+    } else {
+      largest = std::max(largest, recs.data.size());
+    }
+    return true;
+  });
+  EXPECT_LE(largest, std::size_t{1} << 20);
+  EXPECT_GE(blocks, 6u);
+  EXPECT_EQ(all_records(bt), want);
+}
