@@ -284,9 +284,9 @@ void load_records(std::FILE* fp, KindCounters& counts, int* note_row) {
     free_nodes(node);
     if (++records % PROGRESS_RECORDS == 0)
       report_progress("Loading", records, file_fraction(fp, size));
-    // With a budget, the index records stay in memory to the end; the
-    // records loaded may use what they leave of it, and never less than a
-    // quarter of it.
+    // With a budget (tests), what was loaded is committed once the records
+    // loaded since the last commit pass what the index entries noted leave
+    // of it, and never less than a quarter of it.
     std::size_t room = batch.bytes() < load_budget ? load_budget - batch.bytes() : 0;
     if (load_budget != SIZE_MAX && pending > std::max(room, load_budget / 4)) {
       commit_loaded(batch);
