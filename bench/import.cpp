@@ -285,11 +285,19 @@ SizeResult measure(int persons) {
   auto remove_sqlite = [&] {
     for (const char* end : {"", "-wal", "-shm"}) fs::remove(sqlite + end);
   };
+  // Every turn imports into a new directory, and they are all removed when
+  // the size is done: thousands of files removed just before an import
+  // make the file system pass over their inodes (freed less than half a
+  // minute before) while it looks for free ones, which an import into a
+  // new database does not meet otherwise.
+  std::vector<std::string> dirs;
   for (int i = 0; i < turns; ++i) {
     // What the runs before left is removed outside the times.
     remove_sqlite();
     Run s = timed([&] { sqlite_load(path, sqlite); });
     Run f = timed([&] { fgets_pass(path); });
+    dir = strprintf("%s.db%d", base.c_str(), i);
+    dirs.push_back(dir);
     fs::remove_all(dir);
     Run m = timed([&] { import_into(dir, path); });
     sqlites.push_back(s.seconds);
@@ -323,7 +331,7 @@ SizeResult measure(int persons) {
   std::printf("  export / reading every file once: %s (target: at most 10)\n",
               show(spread(exports)).c_str());
   std::fflush(stdout);
-  fs::remove_all(dir);
+  for (const std::string& d : dirs) fs::remove_all(d);
   fs::remove(out);
   return {persons, spread(imports).median / persons * 1e6, spread(to_fgets), spread(to_sqlite)};
 }
