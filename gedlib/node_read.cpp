@@ -161,7 +161,7 @@ struct LookAhead {
   bool have = false;
   int lev = 0;
   std::string xref, tag, val;
-  void set(int l, const char* x, const char* t, const char* v) {
+  void set(int l, std::string_view x, std::string_view t, std::string_view v) {
     have = true;
     lev = l;
     xref.assign(x);
@@ -176,8 +176,8 @@ bool ateof = false;
 // Adds a node for a line at level lev to the tree being built, whose last
 // node is *pcur at level *pcurlev; lev is at least the base level and at
 // most *pcurlev + 1.
-void place_line(NODE* pcur, int* pcurlev, int lev, const char* xref, const char* tag,
-                const char* val) {
+void place_line(NODE* pcur, int* pcurlev, int lev, std::string_view xref, std::string_view tag,
+                std::string_view val) {
   NODE cur = *pcur;
   if (lev == *pcurlev + 1) {
     NODE n = create_node(xref, tag, val, cur);
@@ -201,10 +201,20 @@ void place_line(NODE* pcur, int* pcurlev, int lev, const char* xref, const char*
 
 namespace {
 
+// The lengths of the label, tag and value of a line parsed, for the tree
+// builders, which would otherwise measure them again.
+struct LinePieces {
+  std::size_t xref = 0, tag = 0, val = 0;
+};
+
 // The line grammar, with lines longer than max_len characters (once
-// trailing white space is removed) too long.
+// trailing white space is removed) too long. The lengths of the pieces go
+// to *pieces when it is given.
 int parse_line(char* p, std::size_t max_len, int* plev, char** pxref, char** ptag, char** pval,
-               const char** pmsg) {
+               const char** pmsg, LinePieces* pieces = nullptr) {
+  LinePieces none;
+  LinePieces& lens = pieces ? *pieces : none;
+  lens = LinePieces{};
   *pmsg = nullptr;
   *pxref = empty_text;
   *pval = empty_text;
@@ -218,6 +228,7 @@ int parse_line(char* p, std::size_t max_len, int* plev, char** pxref, char** pta
     *pmsg = line_message(rerlng);
     return 0;
   }
+  const char* end = p + len;
   while (white(*p)) ++p;
   if (!digit(*p)) {
     *pmsg = line_message(rernlv);
@@ -250,6 +261,7 @@ int parse_line(char* p, std::size_t max_len, int* plev, char** pxref, char** pta
       return 0;
     }
     *pxref = p;
+    lens.xref = static_cast<std::size_t>(close + 1 - p);
     close[1] = '\0';
     p = close + 2;
     while (white(*p)) ++p;
@@ -260,10 +272,12 @@ int parse_line(char* p, std::size_t max_len, int* plev, char** pxref, char** pta
   }
   *ptag = p;
   while (*p && !white(*p)) ++p;
+  lens.tag = static_cast<std::size_t>(p - *ptag);
   if (!*p) return 1;
   *p++ = '\0';
   while (white(*p)) ++p;
   *pval = p;
+  lens.val = static_cast<std::size_t>(end - p);
   return 1;
 }
 
@@ -276,8 +290,11 @@ int buffer_to_line(char* p, int* plev, char** pxref, char** ptag, char** pval,
 
 void reset_file_reader() { reader.reset(nullptr); }
 
-int file_to_line(std::FILE* fp, TRANTABLE tt, int* plev, char** pxref, char** ptag,
-                 char** pval, const char** pmsg) {
+namespace {
+
+// file_to_line, with the lengths of the pieces of the line in *pieces.
+int file_line(std::FILE* fp, TRANTABLE tt, int* plev, char** pxref, char** ptag, char** pval,
+              const char** pmsg, LinePieces* pieces) {
   *pmsg = nullptr;
   if (reader.stale(fp)) reader.reset(fp);
   for (;;) {
@@ -297,8 +314,15 @@ int file_to_line(std::FILE* fp, TRANTABLE tt, int* plev, char** pxref, char** pt
       *pmsg = line_message(rerlng);
       return 0;
     }
-    return buffer_to_line(line, plev, pxref, ptag, pval, pmsg);
+    return parse_line(line, MAXGEDLINE, plev, pxref, ptag, pval, pmsg, pieces);
   }
+}
+
+}  // namespace
+
+int file_to_line(std::FILE* fp, TRANTABLE tt, int* plev, char** pxref, char** ptag,
+                 char** pval, const char** pmsg) {
+  return file_line(fp, tt, plev, pxref, ptag, pval, pmsg, nullptr);
 }
 
 int string_to_line(char** ps, int* plev, char** pxref, char** ptag, char** pval,
@@ -333,15 +357,16 @@ NODE next_fp_to_node(std::FILE* fp, bool list, TRANTABLE tt, const char** pmsg, 
   }
   int lev;
   char *xref, *tag, *val;
+  LinePieces pieces;
   if (!ahead.have) {
-    int r = file_to_line(fp, tt, &lev, &xref, &tag, &val, pmsg);
+    int r = file_line(fp, tt, &lev, &xref, &tag, &val, pmsg, &pieces);
     if (r < 0) {
       *peof = ateof = true;
       *pmsg = fileof;
       return nullptr;
     }
     if (r == 0) return nullptr;
-    ahead.set(lev, xref, tag, val);
+    ahead.set(lev, {xref, pieces.xref}, {tag, pieces.tag}, {val, pieces.val});
   }
   if (ahead.lev != lev0) {
     *pmsg = rerwlv;
@@ -352,7 +377,7 @@ NODE next_fp_to_node(std::FILE* fp, bool list, TRANTABLE tt, const char** pmsg, 
   NODE cur = root;
   int curlev = lev0;
   for (;;) {
-    int r = file_to_line(fp, tt, &lev, &xref, &tag, &val, pmsg);
+    int r = file_line(fp, tt, &lev, &xref, &tag, &val, pmsg, &pieces);
     if (r < 0) {
       *peof = ateof = true;
       return root;
@@ -367,10 +392,10 @@ NODE next_fp_to_node(std::FILE* fp, bool list, TRANTABLE tt, const char** pmsg, 
       return nullptr;
     }
     if (lev == lev0 && !list) {
-      ahead.set(lev, xref, tag, val);
+      ahead.set(lev, {xref, pieces.xref}, {tag, pieces.tag}, {val, pieces.val});
       return root;
     }
-    place_line(&cur, &curlev, lev, xref, tag, val);
+    place_line(&cur, &curlev, lev, {xref, pieces.xref}, {tag, pieces.tag}, {val, pieces.val});
   }
 }
 
@@ -383,7 +408,8 @@ NODE first_fp_to_node(std::FILE* fp, bool list, TRANTABLE tt, const char** pmsg,
   reader.reset(fp);
   int lev;
   char *xref, *tag, *val;
-  int r = file_to_line(fp, tt, &lev, &xref, &tag, &val, pmsg);
+  LinePieces pieces;
+  int r = file_line(fp, tt, &lev, &xref, &tag, &val, pmsg, &pieces);
   if (r < 0) {
     *peof = ateof = true;
     *pmsg = fileof;
@@ -391,7 +417,7 @@ NODE first_fp_to_node(std::FILE* fp, bool list, TRANTABLE tt, const char** pmsg,
   }
   if (r == 0) return nullptr;
   lev0 = lev;
-  ahead.set(lev, xref, tag, val);
+  ahead.set(lev, {xref, pieces.xref}, {tag, pieces.tag}, {val, pieces.val});
   return next_fp_to_node(fp, list, tt, pmsg, peof);
 }
 
