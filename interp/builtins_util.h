@@ -1,0 +1,34 @@
+// Small helpers shared by the builtin families: texts cut on character
+// boundaries, lists of texts handed to a program, and the person or family
+// of an argument with its tree.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "gedlib/node.h"
+#include "interp/builtins.h"
+#include "support/list.h"
+
+// The first at most n bytes of s, stepped back so that the cut does not
+// fall inside a UTF-8 character.
+std::string_view cut_text(std::string_view s, std::size_t n);
+
+// Empties the program's list and fills it with the texts of parts in order.
+void fill_text_list(const Value& list, List<std::string>& parts);
+
+// A value taken as a truth of the program (argument i, evaluated): *out is
+// true when the value is not nothing or 0. False when the argument failed.
+bool truth_arg(Call& c, int i, bool* out);
+
+// The tree of a record handle, or null for a null handle.
+inline NODE tree_of(const CacheRef& ref) { return ref ? ref.node() : nullptr; }
+
+// A handle on the person / family whose tree is node (a tree the cache
+// holds), or a null handle for null.
+CacheRef indi_ref(NODE indi);
+CacheRef fam_ref(NODE fam);
+
+// The 32-bit wrap-around of an unsigned result.
+inline std::int32_t wrap32(std::uint32_t v) { return static_cast<std::int32_t>(v); }
