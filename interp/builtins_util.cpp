@@ -22,3 +22,30 @@ bool truth_arg(Call& c, int i, bool* out) {
 
 CacheRef indi_ref(NODE indi) { return indi ? CacheRef(indi_to_cacheel(indi)) : CacheRef(); }
 CacheRef fam_ref(NODE fam) { return fam ? CacheRef(fam_to_cacheel(fam)) : CacheRef(); }
+
+std::string whole_chars(std::string s) {
+  std::size_t lead = s.size();
+  for (int i = 0; i < 3 && lead > 0 && (static_cast<unsigned char>(s[lead - 1]) & 0xC0) == 0x80; ++i) --lead;
+  if (lead == 0) return s;
+  const unsigned char b = static_cast<unsigned char>(s[lead - 1]);
+  const std::size_t need = b >= 0xF0 ? 4 : b >= 0xE0 ? 3 : b >= 0xC0 ? 2 : 1;
+  if (s.size() - (lead - 1) < need) s.resize(lead - 1);
+  return s;
+}
+
+bool is_holder(NODE n) { return n && n->n_tag.empty(); }
+
+NODE visible_parent(NODE n) { return is_holder(n->n_parent) ? nullptr : n->n_parent; }
+
+Value own_chain(NODE first) {
+  if (!first) return Value();
+  if (first->n_sibling) {
+    NODE holder = create_node("", "", "", nullptr);
+    holder->n_child = first;
+    for (NODE n = first; n; n = n->n_sibling) n->n_parent = holder;
+    adopt_tree(holder);
+  } else {
+    adopt_tree(first);
+  }
+  return Value::run_node(first);
+}

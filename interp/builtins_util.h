@@ -30,5 +30,22 @@ inline NODE tree_of(const CacheRef& ref) { return ref ? ref.node() : nullptr; }
 CacheRef indi_ref(NODE indi);
 CacheRef fam_ref(NODE fam);
 
+// s without a last character that it holds only part of (a text cut by a
+// byte bound).
+std::string whole_chars(std::string s);
+
+// The program's own trees. The following siblings that savenode copies
+// with a line (and the extra level-0 lines of a record text) are kept under
+// a hidden holder, a line without a tag, so that every line below the top
+// of a program's tree has a parent that knows it and lines can be moved
+// between trees safely. The holder is never shown: the program sees the
+// lines below it as top-level lines.
+bool is_holder(NODE n);
+// The parent the program sees (none for a line below a holder).
+NODE visible_parent(NODE n);
+// The run takes over a chain of lines (a copy, a record read): the first
+// line is the value; any lines following it go under a holder.
+Value own_chain(NODE first);
+
 // The 32-bit wrap-around of an unsigned result.
 inline std::int32_t wrap32(std::uint32_t v) { return static_cast<std::int32_t>(v); }

@@ -3,31 +3,11 @@
 #include <string>
 #include <vector>
 
-#include "tests/interp/report_fixture.h"
+#include "tests/interp/program_cases.h"
 
 namespace {
 
-struct Case {
-  const char* body;    // the body of main
-  const char* output;  // what it writes
-};
-
-class CoreBuiltins : public ReportTest {
- protected:
-  void expect_cases(const std::vector<Case>& cases) {
-    for (const Case& k : cases) {
-      port.out.clear();
-      EXPECT_TRUE(run(std::string("proc main() { ") + k.body + " }")) << k.body << "\n" << shown();
-      EXPECT_EQ(output(), k.output) << k.body;
-    }
-  }
-  // Runs body, which must fail showing message (and the trace).
-  void expect_error(const char* body, const std::string& message) {
-    port.out.clear();
-    EXPECT_FALSE(run(std::string("proc main() { ") + body + " }")) << body;
-    EXPECT_NE(shown().find(message), std::string::npos) << body << "\n" << shown();
-  }
-};
+using CoreBuiltins = ProgramCases;
 
 TEST_F(CoreBuiltins, Arithmetic) {
   expect_cases({
