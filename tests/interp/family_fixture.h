@@ -8,6 +8,7 @@
 
 #include "btree/btree.h"
 #include "gedlib/cache.h"
+#include "gedlib/name_index.h"
 #include "interp/interp.h"
 #include "tests/gedlib/scratch_db.h"
 #include "tests/interp/program_cases.h"
@@ -24,13 +25,19 @@ class FamilyTest : public ProgramCases {
     ProgramCases::TearDown();
   }
 
-  // Stores a record; '|' ends a line.
+  // Stores a record ('|' ends a line) and files the names of a person in
+  // the name index.
   static void put(std::string text) {
     for (char& c : text)
       if (c == '|') c = '\n';
     const std::size_t at = text.find('@');
     const std::size_t end = text.find('@', at + 1);
-    ASSERT_TRUE(store_record(text.substr(at + 1, end - at - 1), text + "\n"));
+    const std::string key = text.substr(at + 1, end - at - 1);
+    ASSERT_TRUE(store_record(key, text + "\n"));
+    for (std::size_t p = text.find("\n1 NAME "); p != std::string::npos; p = text.find("\n1 NAME ", p + 1)) {
+      const std::size_t b = p + 8, e = text.find('\n', b);
+      ASSERT_TRUE(add_name(text.substr(b, e == std::string::npos ? e : e - b), key));
+    }
   }
 
   // I1 John Smith (M) married Mary Jones (I2, F) in F1: children Ann (I3)
