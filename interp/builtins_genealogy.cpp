@@ -35,19 +35,6 @@ namespace {
 
 const trantable* report_table() { return tran_tables[MINRP].get(); }
 
-// The person / family of argument i and its tree; a null tree for nothing,
-// for the other kind of record, and for a record no longer stored.
-bool person_tree(Call& c, int i, CacheRef& ref, NODE* tree) {
-  if (!c.person(i, ref)) return false;
-  *tree = tree_of(ref);
-  return true;
-}
-
-bool family_tree(Call& c, int i, CacheRef& ref, NODE* tree) {
-  if (!c.family(i, ref)) return false;
-  *tree = tree_of(ref);
-  return true;
-}
 
 // A person or a family (for the builtins that take either record).
 bool record_arg(Call& c, int i, CacheRef& ref) {
@@ -68,19 +55,17 @@ bool record_arg(Call& c, int i, CacheRef& ref) {
 template <class F>
 Value of_person(Call& c, F f) {
   CacheRef ref;
-  NODE indi;
-  if (!person_tree(c, 0, ref, &indi)) return c.fail();
-  if (!indi) return Value();
-  return f(indi, ref);
+  if (!c.person(0, ref)) return c.fail();
+  NODE indi = tree_of(ref);
+  return indi ? f(indi, ref) : Value();
 }
 
 template <class F>
 Value of_family(Call& c, F f) {
   CacheRef ref;
-  NODE fam;
-  if (!family_tree(c, 0, ref, &fam)) return c.fail();
-  if (!fam) return Value();
-  return f(fam, ref);
+  if (!c.family(0, ref)) return c.fail();
+  NODE fam = tree_of(ref);
+  return fam ? f(fam, ref) : Value();
 }
 
 // The person's first top-level line with tag, as a node of its tree.
@@ -166,24 +151,6 @@ Value record_by_digits(Call& c, char letter) {
   return letter == 'I' ? Value::person(fetch_indi(key)) : Value::family(fetch_fam(key));
 }
 
-// A node argument, where the integer 0 is taken for nothing too (programs
-// write addnode(n, p, 0) for "first").
-bool node_value(Call& c, int i, Value& v) {
-  if (!c.value(i, v)) return false;
-  if (v.is(Kind::integer) && v.as_int() == 0) v = Value();
-  if (v.is_none() || v.is(Kind::node)) return true;
-  c.kind_error(i, kind_name(Kind::node), v);
-  return false;
-}
-
-// The node of argument i; null for nothing.
-bool node_arg(Call& c, int i, NODE* out) {
-  Value v;
-  if (!node_value(c, i, v)) return false;
-  *out = v.is_none() ? nullptr : v.as_node();
-  return true;
-}
-
 // A line reached from a node value.
 Value near_node(Call& c, NODE (*step)(NODE)) {
   Value v;
@@ -194,8 +161,9 @@ Value near_node(Call& c, NODE (*step)(NODE)) {
 
 // A text of a node value; nothing for an empty one.
 Value node_text(Call& c, std::string_view (*part)(NODE)) {
+  Value held;
   NODE n;
-  if (!node_arg(c, 0, &n)) return c.fail();
+  if (!node_arg(c, 0, held, &n)) return c.fail();
   if (!n) return Value();
   std::string_view s = part(n);
   return s.empty() ? Value() : Value::text(std::string(s));
@@ -203,8 +171,9 @@ Value node_text(Call& c, std::string_view (*part)(NODE)) {
 
 // long and short: the event's date and place.
 Value event_text(Call& c, bool shrt) {
+  Value held;
   NODE ev;
-  if (!node_arg(c, 0, &ev)) return c.fail();
+  if (!node_arg(c, 0, held, &ev)) return c.fail();
   if (!ev) return Value();
   std::optional<std::string> s = event_to_string(ev, report_table(), shrt);
   return s ? Value::text(whole_chars(std::move(*s))) : Value();
@@ -330,10 +299,9 @@ Value __database(Call& c) {
 // capitals unless caps is given and false, at most 68 characters.
 Value __name(Call& c) {
   CacheRef ref;
-  NODE indi;
-  if (!person_tree(c, 0, ref, &indi)) return c.fail();
   bool caps = true;
-  if (c.nargs() > 1 && !truth_arg(c, 1, &caps)) return c.fail();
+  if (!c.person(0, ref) || (c.nargs() > 1 && !truth_arg(c, 1, &caps))) return c.fail();
+  NODE indi = tree_of(ref);
   if (!indi) return Value();
   std::optional<std::string> s = manip_name(name_value(indi), report_table(), caps, true, 68);
   return s ? Value::text(whole_chars(std::move(*s))) : Value();
@@ -342,12 +310,11 @@ Value __name(Call& c) {
 // fullname(indi, caps, regular, len)
 Value __fullname(Call& c) {
   CacheRef ref;
-  NODE indi;
   bool caps, reg;
   std::int32_t len;
-  if (!person_tree(c, 0, ref, &indi) || !truth_arg(c, 1, &caps) || !truth_arg(c, 2, &reg) ||
-      !c.integer(3, len))
+  if (!c.person(0, ref) || !truth_arg(c, 1, &caps) || !truth_arg(c, 2, &reg) || !c.integer(3, len))
     return c.fail();
+  NODE indi = tree_of(ref);
   if (!indi) return Value();
   std::string_view name = name_value(indi);
   if (name.empty()) return c.fail(nameless, c.name());
@@ -376,9 +343,9 @@ Value __strsoundex(Call& c) {
 // trimname(indi, len): the name shortened to len characters, without slashes.
 Value __trimname(Call& c) {
   CacheRef ref;
-  NODE indi;
   std::int32_t len;
-  if (!person_tree(c, 0, ref, &indi) || !c.integer(1, len)) return c.fail();
+  if (!c.person(0, ref) || !c.integer(1, len)) return c.fail();
+  NODE indi = tree_of(ref);
   if (!indi) return Value();
   std::string_view name = name_value(indi);
   if (name.empty()) return c.fail(nameless, c.name());
@@ -389,9 +356,9 @@ Value __trimname(Call& c) {
 // a record's first NAME line), the number of parts, and the position of
 // the surname among them (0 for none).
 Value __extractnames(Call& c) {
+  Value held, list;
   NODE node;
-  Value list;
-  if (!node_arg(c, 0, &node) || !c.list(1, list) || !c.variable(2) || !c.variable(3)) return c.fail();
+  if (!node_arg(c, 0, held, &node) || !c.list(1, list) || !c.variable(2) || !c.variable(3)) return c.fail();
   if (!node || list.is_none()) return Value();
   if (node->n_tag != "NAME") node = find_tag(node->n_child, "NAME");
   if (!node || node->n_val.empty()) return Value();
@@ -431,9 +398,9 @@ Value __pn(Call& c) {
   static const char* const mpns[] = {"He", "he", "His", "his", "him"};
   static const char* const fpns[] = {"She", "she", "Her", "her", "her"};
   CacheRef ref;
-  NODE indi;
   std::int32_t n;
-  if (!person_tree(c, 0, ref, &indi) || !c.integer(1, n)) return c.fail();
+  if (!c.person(0, ref) || !c.integer(1, n)) return c.fail();
+  NODE indi = tree_of(ref);
   if (!indi || n < 0 || n > 4) return Value();
   return Value::text(is_female(indi) ? fpns[n] : mpns[n]);
 }
@@ -492,8 +459,9 @@ Value __long(Call& c) { return event_text(c, false); }
 Value __short(Call& c) { return event_text(c, true); }
 
 Value __place(Call& c) {
+  Value held;
   NODE ev;
-  if (!node_arg(c, 0, &ev)) return c.fail();
+  if (!node_arg(c, 0, held, &ev)) return c.fail();
   if (!ev) return Value();
   std::optional<std::string> s = event_to_plac(ev, false);
   return s ? Value::text(std::move(*s)) : Value();
@@ -502,9 +470,9 @@ Value __place(Call& c) {
 // extractplaces(node, list, count): the comma-separated parts of a PLAC
 // line (or of an event's first PLAC line) and their number.
 Value __extractplaces(Call& c) {
+  Value held, list;
   NODE node;
-  Value list;
-  if (!node_arg(c, 0, &node) || !c.list(1, list) || !c.variable(2)) return c.fail();
+  if (!node_arg(c, 0, held, &node) || !c.list(1, list) || !c.variable(2)) return c.fail();
   c.assign(2, Value());
   if (!node || list.is_none()) return Value();
   if (node->n_tag != "PLAC") node = find_tag(node->n_child, "PLAC");
@@ -544,8 +512,9 @@ Value __sibling(Call& c) {
 // savenode(node): a copy of the line with its sub-lines and its following
 // lines, the program's own.
 Value __savenode(Call& c) {
+  Value held;
   NODE n;
-  if (!node_arg(c, 0, &n)) return c.fail();
+  if (!node_arg(c, 0, held, &n)) return c.fail();
   return own_chain(copy_nodes(n, true, true));
 }
 

@@ -15,33 +15,35 @@
 
 namespace {
 
-// The set of argument i; null for nothing.
-bool set_arg(Call& c, int i, INDISEQ* out) {
-  Value v;
-  if (!c.set(i, v)) return false;
-  *out = v.is_none() ? nullptr : v.as_set();
+// The set of argument i (null for nothing), kept by held while it is used.
+bool set_arg(Call& c, int i, Value& held, INDISEQ* out) {
+  if (!c.set(i, held)) return false;
+  *out = held.is_none() ? nullptr : held.as_set();
   return true;
 }
 
 // A builtin that changes its set in place.
 Value in_place(Call& c, void (*op)(INDISEQ)) {
+  Value held;
   INDISEQ seq;
-  if (!set_arg(c, 0, &seq)) return c.fail();
+  if (!set_arg(c, 0, held, &seq)) return c.fail();
   op(seq);
   return Value();
 }
 
 // A builtin that makes a new set from one.
 Value derived(Call& c, IndiseqPtr (*op)(INDISEQ)) {
+  Value held;
   INDISEQ seq;
-  if (!set_arg(c, 0, &seq)) return c.fail();
+  if (!set_arg(c, 0, held, &seq)) return c.fail();
   return seq ? Value::set(op(seq)) : Value();
 }
 
 // A builtin that makes a new set from two.
 Value combined(Call& c, IndiseqPtr (*op)(INDISEQ, INDISEQ)) {
+  Value ha, hb;
   INDISEQ a, b;
-  if (!set_arg(c, 0, &a) || !set_arg(c, 1, &b)) return c.fail();
+  if (!set_arg(c, 0, ha, &a) || !set_arg(c, 1, hb, &b)) return c.fail();
   return a && b ? Value::set(op(a, b)) : Value();
 }
 
@@ -60,10 +62,10 @@ Value __indiset(Call& c) {
 // addtoset(set, indi, value): the person with the value, unless the person
 // is in the set already (whose value then stays).
 Value __addtoset(Call& c) {
+  Value held, v;
   INDISEQ seq;
   CacheRef indi;
-  Value v;
-  if (!set_arg(c, 0, &seq) || !c.person(1, indi) || !c.value(2, v)) return c.fail();
+  if (!set_arg(c, 0, held, &seq) || !c.person(1, indi) || !c.value(2, v)) return c.fail();
   NODE root = tree_of(indi);
   if (!seq || !root || in_indiseq(seq, indi.key())) return Value();
   NODE name = find_tag(root->n_child, "NAME");
@@ -74,10 +76,11 @@ Value __addtoset(Call& c) {
 // deletefromset(set, indi, all): the first element of the person, or all
 // of them.
 Value __deletefromset(Call& c) {
+  Value held;
   INDISEQ seq;
   CacheRef indi;
   bool all;
-  if (!set_arg(c, 0, &seq) || !c.person(1, indi) || !truth_arg(c, 2, &all)) return c.fail();
+  if (!set_arg(c, 0, held, &seq) || !c.person(1, indi) || !truth_arg(c, 2, &all)) return c.fail();
   if (!seq || !indi) return Value();
   while (delete_indiseq(seq, indi.key(), "", 0) && all) {
   }
@@ -85,8 +88,9 @@ Value __deletefromset(Call& c) {
 }
 
 Value __lengthset(Call& c) {
+  Value held;
   INDISEQ seq;
-  if (!set_arg(c, 0, &seq)) return c.fail();
+  if (!set_arg(c, 0, held, &seq)) return c.fail();
   return seq ? Value::integer(seq->is_size()) : Value();
 }
 
@@ -124,8 +128,9 @@ Value __genindiset(Call& c) {
 }
 
 Value __gengedcom(Call& c) {
+  Value held;
   INDISEQ seq;
-  if (!set_arg(c, 0, &seq)) return c.fail();
+  if (!set_arg(c, 0, held, &seq)) return c.fail();
   gen_gedcom(seq, [](std::string_view text) { poutput(text); });
   return Value();
 }

@@ -49,3 +49,17 @@ Value own_chain(NODE first) {
   }
   return Value::run_node(first);
 }
+
+bool node_value(Call& c, int i, Value& v) {
+  if (!c.value(i, v)) return false;
+  if (v.is(Kind::integer) && v.as_int() == 0) v = Value();
+  if (v.is_none() || v.is(Kind::node)) return true;
+  c.kind_error(i, kind_name(Kind::node), v);
+  return false;
+}
+
+bool node_arg(Call& c, int i, Value& held, NODE* out) {
+  if (!node_value(c, i, held)) return false;
+  *out = held.is_none() ? nullptr : held.as_node();
+  return true;
+}

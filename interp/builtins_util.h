@@ -22,7 +22,17 @@ void fill_text_list(const Value& list, List<std::string>& parts);
 // true when the value is not nothing or 0. False when the argument failed.
 bool truth_arg(Call& c, int i, bool* out);
 
-// The tree of a record handle, or null for a null handle.
+// A node argument, the integer 0 taken for nothing too (programs write
+// addnode(n, p, 0) for "first"): v is then nothing.
+bool node_value(Call& c, int i, Value& v);
+// The node of argument i (null for nothing), kept valid by held: a tree
+// the cache lets go while later arguments are evaluated stays with the
+// value. Callers keep held for as long as they use the node.
+bool node_arg(Call& c, int i, Value& held, NODE* out);
+
+// The tree of a record handle, or null for a null handle. Taken only
+// after the last argument is evaluated: evaluating one may make the cache
+// let the tree go (the handle keeps the element, and brings the tree back).
 inline NODE tree_of(const CacheRef& ref) { return ref ? ref.node() : nullptr; }
 
 // A handle on the person / family whose tree is node (a tree the cache

@@ -181,3 +181,25 @@ TEST_F(Genealogy, LockAndUnlockChangeNothing) {
 }
 
 }  // namespace
+
+namespace {
+
+// Arguments evaluated after a person, node or set may read more records
+// than the cache keeps trees for; what the first argument gave must stay
+// valid all the same.
+TEST_F(Genealogy, ArgumentsOutliveLookupsInLaterArguments) {
+  for (int i = 10; i <= 330; ++i)
+    ASSERT_TRUE(store_record("I" + std::to_string(i),
+                             "0 @I" + std::to_string(i) + "@ INDI\n1 NAME P" + std::to_string(i) + " /Q/\n"));
+  EXPECT_TRUE(run("func touch(x) { forindi(i, n) { set(z, n) } return(x) }"
+                  "func touchlist() { list(l) forindi(i, n) { set(z, n) } return(l) }"
+                  "proc main() { fullname(indi(\"I1\"), touch(1), touch(0), touch(40)) \"|\""
+                  " name(indi(\"I2\"), touch(0)) \"|\" pn(indi(\"I2\"), touch(2)) \"|\" trimname(indi(\"I4\"), touch(30)) \"|\""
+                  " extractplaces(birth(indi(\"I1\")), touchlist(), n) d(n) \"|\""
+                  " indiset(s) addtoset(s, indi(\"I3\"), touch(5)) d(lengthset(parentset(s))) \"|\""
+                  " forindiset(union(parentset(s), childset(parentset(s))), p, v, k) { key(p) } }"))
+      << shown();
+  EXPECT_EQ(output(), "SMITH, John|Mary Jones|Her|Bob Smith Jr|3|2|I1I2I3I4I7");
+}
+
+}  // namespace
