@@ -315,7 +315,16 @@ inline constexpr const char* nameless = "`%s' needs a person with a name.\n";
 inline constexpr const char* nodcch = "`%s' changes only the program's own nodes (made by savenode, createnode, getrecord or gettoday), not the records of the database.\n";
 inline constexpr const char* nodcyc = "`addnode' cannot put a node below itself.\n";
 inline constexpr const char* nodprv = "argument 3 of `addnode' must be a line directly below argument 2.\n";
+inline constexpr const char* menutx = "the list of `menuchoose' must hold texts, not %s.\n";
 inline constexpr const char* nulnod = "argument %d of `%s' must not be nothing.\n";
+// The questions of report programs.
+inline constexpr const char* rptint = "Enter integer for report program";
+inline constexpr const char* rptstr = "Enter string for report program";
+inline constexpr const char* rptind = "Identify person for report program:";
+inline constexpr const char* rptlst = "Identify person list for report program:";
+inline constexpr const char* rptfsp = "Enter a spouse from family.";
+inline constexpr const char* rptfch = "Enter a sibling from family.";
+inline constexpr const char* rptmnu = "Please choose from the following list.";
 // Report output.
 inline constexpr const char* whtout = "What is the name of the output file?";
 inline constexpr const char* noreport = "No report was generated.";
