@@ -25,6 +25,7 @@
 #include <fcntl.h>
 #include <sys/uio.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
@@ -268,7 +269,15 @@ bool log_load(BTREE bt) {
   log.fd = std::move(fd);
   log.end = LOGHEADERSIZE;
   log.synced = true;  // what a killed writer synced is not known
-  if (got < LOGHEADERSIZE || std::memcmp(head, LOGMAGIC, sizeof LOGMAGIC) != 0) return true;
+  // A header cut short, or never written (zeros a power cut can leave),
+  // belongs to a log whose first entry was never stored; any other header
+  // that is not a log's has been damaged, and the records the log holds
+  // cannot be told from it.
+  if (got < LOGHEADERSIZE) return true;
+  if (std::memcmp(head, LOGMAGIC, sizeof LOGMAGIC) != 0) {
+    if (std::all_of(head, head + LOGHEADERSIZE, [](char c) { return c == 0; })) return true;
+    BTDAMAGED(bt, LOGFILE, "its header is not a log's");
+  }
   log.gen = get<std::uint64_t>(head + 8);
 
   std::string buf;  // the file's bytes from log.end on

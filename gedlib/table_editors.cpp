@@ -47,13 +47,13 @@ bool edit_file_size_ok() {
 // cannot be used or not written.
 bool prepare_edit_file(std::string_view key) {
   if (!empty_edit_file()) {
-    mprintf(nofopn, editfile.c_str());
+    message(with_reason(strprintf(nofopn, editfile.c_str()), errno));
     return false;
   }
   // An edit file that could not be given the stored text is not offered:
   // saved empty, it would remove the table.
   if (!retrieve_record(key).empty() && !retrieve_file(key, editfile)) {
-    mprintf(nowrit, editfile.c_str());
+    message(with_reason(strprintf(nowrit, editfile.c_str()), errno));
     return false;
   }
   return true;
@@ -74,6 +74,13 @@ bool edit_until_good(const char* ermsg, Parse parse) {
 // Stores the edit file as record key; false, with the message shown, when
 // the store refused it.
 bool store_edit_file(std::string_view key) {
+  // An edit file that is gone (the editor removed it) or unreadable is
+  // not the database's failure: the old table stays, and the message says
+  // why.
+  if (::access(editfile.c_str(), R_OK) != 0) {
+    message(with_reason(strprintf(noredt, editfile.c_str()), errno));
+    return false;
+  }
   if (store_file(key, editfile)) return true;
   message(nostor);
   return false;

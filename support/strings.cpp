@@ -1,6 +1,12 @@
 #include "support/strings.h"
 
+#include <pwd.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdarg>
+#include <cstdlib>
+#include <cstring>
 #include <sys/stat.h>
 
 int chartype(int c) {
@@ -139,4 +145,47 @@ std::size_t utf8_prefix_len(std::string_view text, std::size_t max_bytes) {
   for (int i = 0; i < 3 && n > 0 && (static_cast<unsigned char>(text[n]) & 0xC0) == 0x80; ++i) --n;
   if ((static_cast<unsigned char>(text[n]) & 0xC0) == 0x80) return max_bytes;
   return n;
+}
+
+std::string expand_home(std::string_view name) {
+  if (name.substr(0, 2) != "~/") return std::string(name);
+  const char* home = std::getenv("HOME");
+  if (!home || !*home) {
+    const passwd* pw = ::getpwuid(::getuid());
+    home = pw ? pw->pw_dir : nullptr;
+  }
+  if (!home || !*home) return std::string(name);
+  std::string out = home;
+  if (out.size() > 1 && out.back() == '/') out.pop_back();
+  out += name.substr(1);
+  return out;
+}
+
+std::string with_reason(std::string_view text, int err) {
+  std::string out(text);
+  const bool stop = !out.empty() && out.back() == '.';
+  if (stop) out.pop_back();
+  out += " (";
+  out += std::strerror(err);
+  out += ')';
+  if (stop) out += '.';
+  return out;
+}
+
+void append_utf8(std::string& out, char32_t c) {
+  if (c < 0x80) {
+    out += static_cast<char>(c);
+  } else if (c < 0x800) {
+    out += static_cast<char>(0xC0 | (c >> 6));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  } else if (c < 0x10000) {
+    out += static_cast<char>(0xE0 | (c >> 12));
+    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  } else {
+    out += static_cast<char>(0xF0 | (c >> 18));
+    out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  }
 }

@@ -13,6 +13,9 @@ class CursesPort : public UserPort {
   void wfield(int row, int col, std::string_view str) override;
   void wpos(int row, int col) override;
   std::string ask_for_string(std::string_view ttl, std::string_view prmpt) override;
+  std::string ask_for_string_hint(std::string_view ttl, std::string_view prmpt,
+                                  std::string_view hint) override;
+  void show_help_text(std::string_view title, std::string_view text) override;
   int ask_for_char(std::string_view ttl, std::string_view prmpt, std::string_view ptrn) override;
   int ask_for_char_msg(std::string_view msg, std::string_view ttl, std::string_view prmpt,
                        std::string_view ptrn) override;

@@ -25,6 +25,8 @@ namespace {
 // held and writes the next text into it (nullopt leaves it alone).
 class EditingPort : public ScriptedPort {
  public:
+  // An edit that removes the edit file, as some editors do.
+  static constexpr const char* removes = "(the editor removes the file)";
   std::deque<std::optional<std::string>> edits;
   std::vector<std::string> seen;
 
@@ -37,7 +39,11 @@ class EditingPort : public ScriptedPort {
     }
     std::optional<std::string> text = edits.front();
     edits.pop_front();
-    if (text) write_file(editfile, *text);
+    if (text == removes) {
+      std::remove(editfile.c_str());
+    } else if (text) {
+      write_file(editfile, *text);
+    }
   }
 };
 
@@ -143,7 +149,23 @@ TEST_F(TableEditors, EditFileThatCannotTakeTheStoredTextIsNotOffered) {
   EXPECT_FALSE(edit_mapping(MINDS));
   EXPECT_FALSE(edit_valtab("VPLAC", &placabbvs, ':', abverr));
   EXPECT_TRUE(port.editor_commands.empty());
-  EXPECT_EQ(port.messages, std::vector<std::string>(2, "Could not write file /dev/full."));
+  EXPECT_EQ(port.messages,
+            std::vector<std::string>(2, "Could not write file /dev/full (No space left on device)."));
+  EXPECT_EQ(retrieve_record("MINDS"), "a\tb\n");
+  EXPECT_EQ(retrieve_record("VPLAC"), "Here:H\n");
+}
+
+// An editor that removed the edit file leaves the table as it was, and
+// the message says that the edited file could not be read, and why.
+TEST_F(TableEditors, EditFileRemovedByTheEditorKeepsTheTable) {
+  ASSERT_TRUE(store_record("MINDS", "a\tb\n"));
+  ASSERT_TRUE(store_record("VPLAC", "Here:H\n"));
+  port.edits = {EditingPort::removes, EditingPort::removes};
+  EXPECT_FALSE(edit_mapping(MINDS));
+  EXPECT_FALSE(edit_valtab("VPLAC", &placabbvs, ':', abverr));
+  const std::string said = "Could not read the edited file " + editfile +
+                           " (No such file or directory).";
+  EXPECT_EQ(port.messages, std::vector<std::string>(2, said));
   EXPECT_EQ(retrieve_record("MINDS"), "a\tb\n");
   EXPECT_EQ(retrieve_record("VPLAC"), "Here:H\n");
 }
@@ -282,7 +304,8 @@ TEST_F(TableEditors, EditFileIsKeptOrMadeAgainButNeverFollowed) {
   fs::create_symlink(target, editfile);
   port.messages.clear();
   EXPECT_FALSE(edit_valtab("VPLAC", &placabbvs, ':', abverr));
-  EXPECT_EQ(port.messages, std::vector<std::string>{"Could not open file " + editfile + "."});
+  EXPECT_EQ(port.messages, std::vector<std::string>{"Could not open file " + editfile +
+                                                    " (Too many levels of symbolic links)."});
   EXPECT_EQ(read_file(target), "precious");
   EXPECT_EQ(retrieve_record("VPLAC"), "Iowa:IA\n");
 }
