@@ -1,7 +1,8 @@
-// Whole report programs on a database imported from one of the shared
-// GEDCOM files: an ahnentafel, a list of descendants, and a GEDCOM extract
-// of a person's ancestors that the import loads again into a database
-// where the same ahnentafel comes out.
+// Whole report programs on databases imported from GEDCOM files (a shared
+// test file and Kinloom's sample): an ahnentafel, a list of descendants,
+// and GEDCOM extracts of a person's ancestors (with the sources they cite)
+// that the import loads again into databases where the same ancestors
+// come out.
 #include <string>
 
 #include "btree/btree.h"
@@ -101,6 +102,58 @@ TEST_F(Programs, GedcomExtractOfAncestorsLoadsAgain) {
   port.answers = {"Albus /Potter/", "0"};
   EXPECT_TRUE(run(ahnentafel)) << shown();
   EXPECT_EQ(output(), albus_ancestors);
+}
+
+// gengedcom writes persons and families only; a report whose persons cite
+// sources writes those records too, so that the extract loads again.
+constexpr const char* extract_with_sources = R"(
+proc main() {
+  getindi(p)
+  indiset(s) addtoset(s, p, 0)
+  set(a, union(s, ancestorset(s)))
+  "0 HEAD\n1 CHAR UTF-8\n"
+  gengedcom(a)
+  table(seen) list(cited)
+  forindiset(a, x, v, n) {
+    traverse(inode(x), line, level) {
+      set(r, value(line))
+      if (and(reference(r), eqstr(substring(r, 2, 2), "S"), not(lookup(seen, r)))) {
+        insert(seen, r, 1) enqueue(cited, r)
+      }
+    }
+  }
+  forlist(cited, r, n) { call write_record(getrecord(r)) }
+  "0 TRLR\n"
+}
+proc write_record(rec) {
+  traverse(rec, line, level) {
+    d(level) if (xref(line)) { " " xref(line) } " " tag(line) if (value(line)) { " " value(line) } nl()
+  }
+}
+)";
+
+class SampleProgram : public Programs {
+ protected:
+  void SetUp() override {
+    ReportTest::SetUp();
+    open(dir / "db", std::string(KL_SOURCE_DIR) + "/samples/harrow-family.ged");
+  }
+};
+
+TEST_F(SampleProgram, GedcomExtractWithTheSourcesItCites) {
+  port.answers = {"Ingrid /Harrow/", "0"};
+  EXPECT_TRUE(run(extract_with_sources)) << shown();
+  const std::string out = output();
+  EXPECT_NE(out.find("0 @S1@ SOUR\n1 TITL Parish registers of St Mary, Whitby\n0 TRLR\n"), std::string::npos) << out;
+  write("extract.ged", out);
+  close();
+  open(dir / "db2", dir / "extract.ged");
+  port.answers = {"Ingrid /Harrow/", "0"};
+  EXPECT_TRUE(run("proc main() { getindi(p) indiset(s) addtoset(s, p, 0)"
+                  " forindiset(ancestorset(s), x, g, n) { d(g) \" \" name(x) \";\" } }"))
+      << shown();
+  EXPECT_EQ(output(), "1 William Thomas HARROW;1 \303\205sa Kristina LINDQVIST;2 Thomas Edward HARROW;"
+                      "2 Margaret Ann COLE;");
 }
 
 }  // namespace
