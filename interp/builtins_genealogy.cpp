@@ -50,23 +50,21 @@ bool record_arg(Call& c, int i, CacheRef& ref) {
   return false;
 }
 
-// A builtin of one person giving a value made from its tree (nothing for
-// no person).
-template <class F>
-Value of_person(Call& c, F f) {
+// A builtin of one person (or family) giving a value made from its tree
+// (nothing for no person).
+template <Kind K, class F>
+Value of_record(Call& c, F f) {
   CacheRef ref;
-  if (!c.person(0, ref)) return c.fail();
-  NODE indi = tree_of(ref);
-  return indi ? f(indi, ref) : Value();
+  if (!(K == Kind::person ? c.person(0, ref) : c.family(0, ref))) return c.fail();
+  NODE tree = tree_of(ref);
+  return tree ? f(tree, ref) : Value();
 }
 
 template <class F>
-Value of_family(Call& c, F f) {
-  CacheRef ref;
-  if (!c.family(0, ref)) return c.fail();
-  NODE fam = tree_of(ref);
-  return fam ? f(fam, ref) : Value();
-}
+Value of_person(Call& c, F f) { return of_record<Kind::person>(c, f); }
+
+template <class F>
+Value of_family(Call& c, F f) { return of_record<Kind::family>(c, f); }
 
 // The person's first top-level line with tag, as a node of its tree.
 Value first_line(Call& c, const char* tag) {
