@@ -14,6 +14,7 @@
 #include "gedcom/export.h"
 #include "gedcom/import.h"
 #include "gedcom/progress.h"
+#include "gedcom/validate.h"
 #include "gedlib/xref.h"
 #include "support/fatal.h"
 #include "support/messages.h"
@@ -24,7 +25,7 @@
 namespace {
 
 constexpr const char* batch_usage =
-    "usage: kinloom-batch DATABASE import FILE\n"
+    "usage: kinloom-batch DATABASE import [--strict] FILE\n"
     "       kinloom-batch DATABASE export FILE\n"
     "       kinloom-batch DATABASE stats\n"
     "       kinloom-batch --help\n";
@@ -33,12 +34,18 @@ constexpr const char* batch_help =
     "kinloom-batch: Kinloom's GEDCOM import and export and its database statistics,\n"
     "for scripts and large files.\n"
     "\n"
-    "  kinloom-batch DATABASE import FILE\n"
+    "  kinloom-batch DATABASE import [--strict] FILE\n"
     "      Checks the GEDCOM file FILE and, when it has no errors, adds its records\n"
-    "      to DATABASE with new keys. Errors and warnings are written to the file\n"
-    "      err.log in the current directory; any error refuses the whole file and\n"
-    "      leaves the database unchanged. A database that does not exist yet is\n"
-    "      created. Needs write access: no other session may have DATABASE open.\n"
+    "      to DATABASE with new keys. The file may be in any of GEDCOM's character\n"
+    "      sets (its CHAR line says which); its text is stored in UTF-8. Errors and\n"
+    "      warnings are written to the file err.log in the current directory; any\n"
+    "      error refuses the whole file and leaves the database unchanged. Problems\n"
+    "      that can be mended without guessing (a person without a name, a record\n"
+    "      without a key, a name of unusual form, a line too long, a pointer to\n"
+    "      @VOID@) are mended, each noted in err.log as a warning; with --strict\n"
+    "      they are errors. A database that does not exist yet is created, and\n"
+    "      removed again when the file is refused. Needs write access: no other\n"
+    "      session may have DATABASE open.\n"
     "  kinloom-batch DATABASE export FILE\n"
     "      Saves every record of DATABASE in the GEDCOM file FILE (found through\n"
     "      KLARCHIVES like the export of the menus). An existing FILE is replaced\n"
@@ -73,18 +80,36 @@ bool is_empty_directory(const std::string& path) {
   return std::filesystem::is_directory(path, ec) && std::filesystem::is_empty(path, ec);
 }
 
+// What open_database created for the run: nothing, a new directory, or
+// the contents of an empty directory that was there.
+enum class Created { nothing, directory, contents };
+
+// Takes away what open_database created, once the session is closed.
+void remove_created(const std::string& dir, Created created) {
+  std::error_code ec;
+  if (created == Created::directory) {
+    std::filesystem::remove_all(dir, ec);
+  } else if (created == Created::contents) {
+    for (const auto& entry : std::filesystem::directory_iterator(dir, ec))
+      std::filesystem::remove_all(entry.path(), ec);
+  }
+  if (created != Created::nothing) std::fprintf(stderr, dbrmvd, dir.c_str());
+}
+
 // Opens the session's database as kinloom does, for writing when write is
-// set (and then creating it when it does not exist). False after saying
-// why on standard error.
-bool open_database(const std::string& name, bool write) {
+// set (and then creating it when it does not exist, which *created tells).
+// False after saying why on standard error.
+bool open_database(const std::string& name, bool write, Created* created) {
   btreepath = name;
   kldatabases = env_or("KLDATABASES", ".");
   std::optional<std::string> found = filepath(btreepath, "r", kldatabases);
   readpath = found ? *found : btreepath;
   readonly = write ? 0 : 1;
 
+  *created = Created::nothing;
   BTR = openbtree(readpath, false, write);
   if (!BTR && write && (bterrno == 1 || (bterrno == 2 && is_empty_directory(readpath)))) {
+    const Created what = bterrno == 1 ? Created::directory : Created::contents;
     BTR = openbtree(readpath, true, true);
     if (!BTR) {
       std::fprintf(stderr, nocrdb, readpath.c_str());
@@ -92,6 +117,7 @@ bool open_database(const std::string& name, bool write) {
       return false;
     }
     initxref();
+    *created = what;
     std::fprintf(stderr, "Created the Kinloom database `%s'.\n", readpath.c_str());
   }
   if (!BTR) {
@@ -127,10 +153,12 @@ int batch_main(int argc, char** argv) {
   }
   std::string command = argc >= 3 ? argv[2] : "";
   bool with_file = command == "import" || command == "export";
-  if (!(with_file && argc == 4) && !(command == "stats" && argc == 3)) {
+  const bool strict = command == "import" && argc == 5 && std::strcmp(argv[3], "--strict") == 0;
+  if (!(with_file && argc == 4) && !strict && !(command == "stats" && argc == 3)) {
     std::fputs(batch_usage, stderr);
     return BATCH_USAGE;
   }
+  const char* file = with_file ? argv[argc - 1] : nullptr;
 
   BatchPort batch(stdout, stderr);
   // The port is installed for the run and taken away at its end.
@@ -153,25 +181,29 @@ int batch_main(int argc, char** argv) {
   if (command == "import") {
     struct stat st;
     std::string why;
-    if (access(argv[3], R_OK) != 0)
-      why = with_reason(strprintf(nofopn, argv[3]), errno);
-    else if (stat(argv[3], &st) != 0 || !S_ISREG(st.st_mode))
-      why = strprintf(notreg, argv[3]);
+    if (access(file, R_OK) != 0)
+      why = with_reason(strprintf(nofopn, file), errno);
+    else if (stat(file, &st) != 0 || !S_ISREG(st.st_mode))
+      why = strprintf(notreg, file);
     if (!why.empty()) {
       std::fprintf(stderr, "%s\n", why.c_str());
       return BATCH_FAILED;
     }
   }
   batch.window_to_err = true;
-  if (!open_database(argv[1], command == "import")) return BATCH_FAILED;
+  Created created;
+  if (!open_database(argv[1], command == "import", &created)) return BATCH_FAILED;
   batch.window_to_err = false;
   init_kinloom();
 
-  if (with_file) batch.answers.push_back(argv[3]);
+  if (with_file) batch.answers.push_back(file);
+  set_import_mending(!strict);
   bool ok = command == "import" ? import_from_file()
             : command == "export" ? archive_in_file()
                                   : show_stats();
   batch.finish(ok);
   close_kinloom();
+  // A database made for a file that was refused would only be in the way.
+  if (!ok) remove_created(readpath, created);
   return ok ? BATCH_OK : BATCH_FAILED;
 }

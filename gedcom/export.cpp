@@ -19,6 +19,7 @@ namespace {
 constexpr const char* mabbv[12] = {"JAN", "FEB", "MAR", "APR", "MAY", "JUN",
                                    "JUL", "AUG", "SEP", "OCT", "NOV", "DEC"};
 constexpr const char* trailer = "0 TRLR\n";
+constexpr const char* archive_charset = "1 GEDC\n2 VERS 5.5.1\n2 FORM LINEAGE-LINKED\n1 CHAR UTF-8\n";
 constexpr int PROGRESS_RECORDS = 4096;
 
 // The export under way.
@@ -55,8 +56,10 @@ void write_translated(std::string_view text, std::FILE* fn, TRANTABLE tt) {
 std::string archive_header(const std::tm& when) {
   std::string date = strprintf("%d %s %d", when.tm_mday, mabbv[when.tm_mon % 12], when.tm_year + 1900);
   std::string time = strprintf("%d:%.2d", when.tm_hour, when.tm_min);
-  return strprintf("0 HEAD\n1 SOUR KINLOOM %s\n1 DEST ANY\n1 DATE %s\n1 TIME %s\n", version,
-                   date.c_str(), time.c_str());
+  // Records are kept in UTF-8: a file that does not say so would be read
+  // as ANSEL, the GEDCOM default, by readers that follow the standard.
+  return strprintf("0 HEAD\n1 SOUR KINLOOM %s\n1 DEST ANY\n1 DATE %s\n1 TIME %s\n%s", version,
+                   date.c_str(), time.c_str(), archive_charset);
 }
 
 void copy_and_translate(std::string_view record, std::FILE* fn, char c, TRANTABLE tt) {

@@ -12,6 +12,7 @@
 
 #include "btree/btree.h"
 #include "gedcom/counters.h"
+#include "gedcom/decode.h"
 #include "gedcom/progress.h"
 #include "gedcom/validate.h"
 #include "gedlib/nav.h"
@@ -81,9 +82,10 @@ std::string translate_element(int index) {
 }
 
 // Gives node its new key and rewrites every pointer in it, taking out
-// the lines that point at dropped records. Text keeps its value as the
-// file has it, however much it looks like a pointer: the values of text
-// lines (text_tag) and of the record's own line.
+// the lines that point at dropped records (and, mending, those that point
+// to no record: @VOID@). Text keeps its value as the file has it, however
+// much it looks like a pointer: the values of text lines (text_tag) and of
+// the record's own line.
 void rewrite_record(NODE node, const std::string& key) {
   const ElementTable& elements = import_elements();
   if (key != node->n_xref) node->n_xref = key;
@@ -104,7 +106,8 @@ void rewrite_record(NODE node, const std::string& key) {
     }
     at.line = line->n_sibling;
     int e = pointed_element(line->n_tag, line->n_val);
-    if (e >= 0 && dropped(elements[e])) {
+    const bool void_line = import_mending() && void_pointer(line->n_tag, line->n_val);
+    if (void_line || (e >= 0 && dropped(elements[e]))) {
       (at.prev ? at.prev->n_sibling : at.parent->n_child) = at.line;
       line->n_sibling = nullptr;
       free_nodes(line);
@@ -135,16 +138,6 @@ std::size_t written_length(NODE n, int lev) {
   return len;
 }
 
-// A place at most max bytes into v (which is longer) to cut it: not inside
-// a UTF-8 character, and with no white space on either side, which reading
-// the lines back would drop; 0 when there is none.
-std::size_t cut_point(std::string_view v, std::size_t max) {
-  for (std::size_t p = utf8_prefix_len(v, max); p > 0; p = utf8_prefix_len(v, p - 1))
-    if (!iswhite(static_cast<unsigned char>(v[p - 1])) && !iswhite(static_cast<unsigned char>(v[p])))
-      return p;
-  return 0;
-}
-
 // A line that writing makes longer than a GEDCOM line may be (the blank
 // after the level that "1NOTE" leaves out, a longer new key) has the rest
 // of its value moved to CONC lines, so that a file the database saves
@@ -157,7 +150,7 @@ void split_long_lines(NODE root) {
     const std::size_t len = written_length(n, lev);
     const std::size_t head = len - n->n_val.size();
     if (len > static_cast<std::size_t>(MAXGEDLINE) && head < static_cast<std::size_t>(MAXGEDLINE)) {
-      if (std::size_t p = cut_point(n->n_val, MAXGEDLINE - head)) {
+      if (std::size_t p = conc_cut_point(n->n_val, MAXGEDLINE - head)) {
         // A continuation goes on as its next sibling, any other line as
         // its first child.
         const bool cont = n->n_parent && (n->n_tag == "CONC" || n->n_tag == "CONT");
@@ -175,6 +168,19 @@ void split_long_lines(NODE root) {
       }
     }
     for (NODE c = n->n_child; c; c = c->n_sibling) todo.emplace_back(c, lev + 1);
+  }
+}
+
+// What the validation pass mended in a record read from the file: a
+// record without a key gets the label the validation gave it (*keyless
+// counts them), a person without a NAME line an empty one.
+void mend_record(NODE node, int* keyless) {
+  if (node->n_tag == "HEAD" || node->n_tag == "TRLR") return;
+  if (node->n_xref.empty()) node->n_xref = "@" + keyless_label(++*keyless) + "@";
+  if (node->n_tag == "INDI" && !find_tag(node->n_child, "NAME")) {
+    NODE name = create_node("", "NAME", "", node);
+    name->n_sibling = node->n_child;
+    node->n_child = name;
   }
 }
 
@@ -211,10 +217,13 @@ void load_records(std::FILE* fp, KindCounters& counts, int* note_row) {
 
   std::size_t pending = 0;
   long records = 0;
+  int keyless = 0;
   const char* msg;
   bool eof;
+  LongLineSplit split(import_mending());
   for (NODE node = first_fp_to_node(fp, false, tt, &msg, &eof); node;
        node = next_fp_to_node(fp, false, tt, &msg, &eof)) {
+    if (import_mending()) mend_record(node, &keyless);
     // node_to_node says in the window why it drops a record; the note
     // goes on a row of its own below the counters, not after whichever
     // counter row was written last.
@@ -267,9 +276,17 @@ std::string translate_key(std::string_view label) {
 
 void set_import_budget(std::size_t bytes) { load_budget = bytes; }
 
-bool import_gedcom(std::FILE* fp, const std::string& fname) {
+bool import_gedcom(std::FILE* in, const std::string& fname) {
   stdout_printf(gdcker, fname.c_str());
-  if (!validate_gedcom(fp)) {
+  // Both passes read the file in UTF-8.
+  GedcomInput input;
+  std::string why;
+  if (!input.open(in, fname, &why)) {
+    message(why);
+    return false;
+  }
+  std::FILE* fp = input.fp();
+  if (!validate_gedcom(fp, input.notes())) {
     wfield(9, 0, gdnadd);
     wpos(10, 0);
     return false;

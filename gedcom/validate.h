@@ -10,14 +10,47 @@
 #pragma once
 
 #include <cstdio>
+#include <string>
 #include <string_view>
+#include <vector>
 
+#include "gedcom/decode.h"
 #include "gedcom/elements.h"
+#include "gedlib/node.h"
 
 // Checks the file fp from its start, read through the GEDCOM-to-internal
 // translation table, writing the counter rows 1 to 7 of the
-// standard-output window. True when it has no errors (warnings allowed).
-bool validate_gedcom(std::FILE* fp);
+// standard-output window. The notes about the file's characters are
+// logged as warnings among the problems of their lines. True when it has
+// no errors (warnings allowed).
+bool validate_gedcom(std::FILE* fp, const std::vector<FileNote>& notes = {});
+
+// Whether the import mends the problems it can mend without guessing (the
+// default), each logged as a warning that says what was done, or refuses
+// the file with them as errors:
+// - a person without a NAME line is kept, with an empty one;
+// - a level-0 record without a key is kept under a new key;
+// - a NAME value that is empty or has more than two slashes is kept as
+//   written (and filed as the name routines take it);
+// - a line too long for a GEDCOM line goes on in CONC lines;
+// - a pointer line whose value is @VOID@ (GEDCOM 7: no record) is taken
+//   out with the lines below it.
+void set_import_mending(bool on);
+bool import_mending();
+
+// While it lives, the file reader splits long lines when on is set.
+struct LongLineSplit {
+  explicit LongLineSplit(bool on) { set_long_line_split(on); }
+  ~LongLineSplit() { set_long_line_split(false); }
+  LongLineSplit(const LongLineSplit&) = delete;
+  LongLineSplit& operator=(const LongLineSplit&) = delete;
+};
+
+// The label the validation gives the n-th record without a key (from 1),
+// one that no label of a file can be.
+std::string keyless_label(int n);
+// True for a pointer line that points to no record: GEDCOM 7's @VOID@.
+bool void_pointer(std::string_view tag, std::string_view val);
 
 // The elements of the last validation pass.
 ElementTable& import_elements();

@@ -220,6 +220,22 @@ inline constexpr const char* noiref = "FAM record has no INDI references; record
 inline constexpr const char* gdcker = "Checking GEDCOM file %s for errors.\n";
 inline constexpr const char* gdnadd = "Because of errors the GEDCOM file was not loaded.\n";
 
+// GEDCOM character sets.
+inline constexpr const char* chrunk = "Line %d: The character set %s is not one Kinloom knows; the file was read as %s.";
+inline constexpr const char* chrdef = "The file does not name its character set and is not UTF-8; it was read as ANSEL, the GEDCOM default.";
+inline constexpr const char* chrbad = "Line %d: Bytes that are not %s were read as Windows-1252: %s.";
+inline constexpr const char* chrrep = "Line %d: Bytes that are not %s were replaced with U+FFFD: %s.";
+inline constexpr const char* chrmrk = "Line %d: An ANSEL diacritic at the end of the line has no letter after it; it was kept on a space.";
+inline constexpr const char* chrsys = "The character set %s cannot be read on this system.";
+inline constexpr const char* chrcpy = "A UTF-8 copy of %s could not be written in %s.";
+
+// Problems of GEDCOM files that the import mends.
+inline constexpr const char* mndnon = "Line %d: Person defined here has no name; it was kept with an empty NAME line.";
+inline constexpr const char* mndkey = "Line %d: The record defined here has no key; it was kept under a new key.";
+inline constexpr const char* mndnam = "Line %d: Bad NAME syntax; the name was kept as written.";
+inline constexpr const char* mndlng = "Line %d: This line is too long; the rest of its value was moved to CONC lines.";
+inline constexpr const char* mndvoi = "Line %d: This %s line points to no record (@VOID@); it was taken out with its sub-lines.";
+
 // Screens and prompts.
 inline constexpr const char* abverr = "The abbreviations file contains errors.";
 inline constexpr const char* uoperr = "The user options file contains errors.";
@@ -270,6 +286,7 @@ inline constexpr const char* badnam = "Line %d: Bad NAME syntax.\n";
 inline constexpr const char* nulchr = "Line %d: This line contains a NUL character.";
 inline constexpr const char* rderrs = "The file could not be read to its end.";
 inline constexpr const char* notreg = "%s is not a plain file; it cannot be loaded.";
+inline constexpr const char* dbrmvd = "The database `%s', made for this import, was removed again.\n";
 inline constexpr const char* idarch = "Enter name of output archive file.";
 inline constexpr const char* dbnsav = "The database was not saved.";
 inline constexpr const char* nowrit = "Could not write file %s.";

@@ -75,3 +75,6 @@ std::string vstrprintf(const char* fmt, std::va_list ap);
 // The byte length of the longest leading part of text that is at most
 // max_bytes long and does not end inside a UTF-8 character.
 std::size_t utf8_prefix_len(std::string_view text, std::size_t max_bytes);
+
+// Appends the UTF-8 form of the character c to out.
+void append_utf8(std::string& out, char32_t c);

@@ -72,7 +72,7 @@ const char* family_file =
     "1 FAMS @F@\n0 @F@ FAM\n1 HUSB @B@\n1 WIFE @A@\n0 TRLR\n";
 
 const char* usage_text =
-    "usage: kinloom-batch DATABASE import FILE\n"
+    "usage: kinloom-batch DATABASE import [--strict] FILE\n"
     "       kinloom-batch DATABASE export FILE\n"
     "       kinloom-batch DATABASE stats\n"
     "       kinloom-batch --help\n";
@@ -89,7 +89,8 @@ class Batch : public ::testing::Test {
 TEST_F(Batch, WrongUsage) {
   for (const std::vector<std::string>& args :
        {std::vector<std::string>{}, {"db"}, {"db", "import"}, {"db", "stats", "x"},
-        {"db", "export", "a", "b"}, {"db", "load", "f"}, {"--help", "x"}}) {
+        {"db", "export", "a", "b"}, {"db", "load", "f"}, {"--help", "x"},
+        {"db", "import", "--mend", "f"}, {"db", "export", "--strict", "f"}}) {
     Ran r = batch(args);
     EXPECT_EQ(r.code, 2);
     EXPECT_EQ(r.err, usage_text);
@@ -101,7 +102,7 @@ TEST_F(Batch, WrongUsage) {
 TEST_F(Batch, Help) {
   Ran r = batch({"--help"});
   EXPECT_EQ(r.code, 0);
-  EXPECT_NE(r.out.find("kinloom-batch DATABASE import FILE"), std::string::npos);
+  EXPECT_NE(r.out.find("kinloom-batch DATABASE import [--strict] FILE"), std::string::npos);
   EXPECT_NE(r.out.find("Exit status"), std::string::npos);
   EXPECT_EQ(r.err, "");
 }
@@ -139,10 +140,10 @@ TEST_F(Batch, ImportCreatesTheDatabaseThenStatsAndExport) {
 }
 
 TEST_F(Batch, NotesOfDroppedRecordsFollowTheRowsShownBeforeThem) {
-  // F links no person and the last person has no name: both are dropped
-  // when loading, each with a note.
+  // F links no person and, not mending, the last person has no name: both
+  // are dropped when loading, each with a note.
   write_file(path("in.ged"), "0 @A@ INDI\n1 NAME Ann /Smith/\n0 @F@ FAM\n1 MARR\n0 @B@ INDI\n");
-  Ran r = batch({"db", "import", "in.ged"});
+  Ran r = batch({"db", "import", "--strict", "in.ged"});
   EXPECT_EQ(r.code, 0);
   EXPECT_EQ(r.out,
             "Checking GEDCOM file in.ged for errors.\n"
@@ -167,6 +168,47 @@ TEST_F(Batch, ARefusedFileLeavesTheDatabaseAsItWas) {
   EXPECT_EQ(r.err, "");
   EXPECT_EQ(read_file(path("err.log")), "Error: Family nowhere is referred to but not defined.\n");
   EXPECT_EQ(batch({"db", "stats"}).out, "Database `db' contains (2P, 1F, 0S, 0E, 0X) records.\n");
+}
+
+TEST_F(Batch, ProblemsAreMendedUnlessStrict) {
+  const std::string file =
+      "0 HEAD\n1 CHAR ANSEL\n0 _ROOT\n0 @A@ INDI\n1 SEX F\n1 FAMS @F@\n0 @F@ FAM\n"
+      "1 WIFE @A@\n1 HUSB @VOID@\n0 TRLR\n";
+  write_file(path("in.ged"), file);
+  Ran r = batch({"db", "import", "--strict", "in.ged"});
+  EXPECT_EQ(r.code, 1);
+  EXPECT_EQ(read_file(path("err.log")),
+            "Error: Line 3: The record defined here has no key.\n"
+            "Error: Line 4: Person defined here has no name.\n"
+            "Error: Person VOID is referred to but not defined.\n");
+  EXPECT_FALSE(std::filesystem::exists(path("db")));
+
+  r = batch({"db", "import", "in.ged"});
+  EXPECT_EQ(r.code, 0);
+  EXPECT_NE(r.out.find("      3 Warnings (see log file `err.log')\n"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("Added (1P, 1F, 0S, 0E, 1X) records"), std::string::npos) << r.out;
+  EXPECT_EQ(read_file(path("err.log")),
+            "Warning: Line 3: The record defined here has no key; it was kept under a new key.\n"
+            "Warning: Line 4: Person defined here has no name; it was kept with an empty NAME line.\n"
+            "Warning: Line 9: This HUSB line points to no record (@VOID@); it was taken out with its "
+            "sub-lines.\n");
+  EXPECT_EQ(batch({"db", "stats"}).out, "Database `db' contains (1P, 1F, 0S, 0E, 1X) records.\n");
+}
+
+TEST_F(Batch, ARefusedImportLeavesNoDatabaseItMade) {
+  write_file(path("bad.ged"), "0 @I1@ INDI\n1 NAME A\n1 FAMS @F9@\n0 TRLR\n");
+  Ran r = batch({"new", "import", "bad.ged"});
+  EXPECT_EQ(r.code, 1);
+  EXPECT_EQ(r.err,
+            "Created the Kinloom database `new'.\n"
+            "The database `new', made for this import, was removed again.\n");
+  EXPECT_NE(r.out.find("Because of errors the GEDCOM file was not loaded.\n"), std::string::npos);
+  EXPECT_FALSE(std::filesystem::exists(path("new")));
+  // An empty directory made a database is left as it was found.
+  std::filesystem::create_directory(path("empty"));
+  EXPECT_EQ(batch({"empty", "import", "bad.ged"}).code, 1);
+  EXPECT_TRUE(std::filesystem::is_directory(path("empty")));
+  EXPECT_TRUE(std::filesystem::is_empty(path("empty")));
 }
 
 TEST_F(Batch, FailuresGoToStandardError) {

@@ -49,7 +49,9 @@ class Export : public GedcomTest {
   }
 };
 
-const char* header = "0 HEAD\n1 SOUR KINLOOM 3.0.2\n1 DEST ANY\n";
+const char* header =
+    "0 HEAD\n1 SOUR KINLOOM 3.0.2\n1 DEST ANY\n1 GEDC\n2 VERS 5.5.1\n2 FORM LINEAGE-LINKED\n"
+    "1 CHAR UTF-8\n";
 
 TEST_F(Export, AnEmptyDatabase) {
   std::string out = export_as(path("out.ged"));
@@ -104,13 +106,16 @@ TEST_F(Export, HeaderLines) {
   when.tm_year = 126;
   when.tm_hour = 9;
   when.tm_min = 7;
+  // The character set is declared: a file without a CHAR line is ANSEL to
+  // readers that follow the standard.
   EXPECT_EQ(archive_header(when),
-            "0 HEAD\n1 SOUR KINLOOM 3.0.2\n1 DEST ANY\n1 DATE 5 JAN 2026\n1 TIME 9:07\n");
+            "0 HEAD\n1 SOUR KINLOOM 3.0.2\n1 DEST ANY\n1 DATE 5 JAN 2026\n1 TIME 9:07\n"
+            "1 GEDC\n2 VERS 5.5.1\n2 FORM LINEAGE-LINKED\n1 CHAR UTF-8\n");
   when.tm_mday = 31;
   when.tm_mon = 11;
   when.tm_hour = 23;
   when.tm_min = 59;
-  EXPECT_EQ(archive_header(when).substr(39), "1 DATE 31 DEC 2026\n1 TIME 23:59\n");
+  EXPECT_EQ(archive_header(when).substr(39, 32), "1 DATE 31 DEC 2026\n1 TIME 23:59\n");
 }
 
 TEST_F(Export, AReadOnlySessionMayExport) {
