@@ -16,6 +16,8 @@
 #include "gedcom/progress.h"
 #include "gedcom/validate.h"
 #include "gedlib/xref.h"
+#include "interp/interp.h"
+#include "interp/output.h"
 #include "support/fatal.h"
 #include "support/messages.h"
 #include "support/session.h"
@@ -28,11 +30,12 @@ constexpr const char* batch_usage =
     "usage: kinloom-batch DATABASE import [--strict] FILE\n"
     "       kinloom-batch DATABASE export FILE\n"
     "       kinloom-batch DATABASE stats\n"
+    "       kinloom-batch DATABASE report PROGRAM [OUTPUT]\n"
     "       kinloom-batch --help\n";
 
 constexpr const char* batch_help =
-    "kinloom-batch: Kinloom's GEDCOM import and export and its database statistics,\n"
-    "for scripts and large files.\n"
+    "kinloom-batch: Kinloom's GEDCOM import and export, its database statistics and\n"
+    "its report programs, for scripts and large files.\n"
     "\n"
     "  kinloom-batch DATABASE import [--strict] FILE\n"
     "      Checks the GEDCOM file FILE and, when it has no errors, adds its records\n"
@@ -54,13 +57,22 @@ constexpr const char* batch_help =
     "  kinloom-batch DATABASE stats\n"
     "      Shows how many persons, families, sources, events and other records\n"
     "      DATABASE holds.\n"
+    "  kinloom-batch DATABASE report PROGRAM [OUTPUT]\n"
+    "      Runs the report program PROGRAM (found through KLPROGRAMS like the\n"
+    "      report command of the menus) on DATABASE. What the report writes goes\n"
+    "      to the file OUTPUT (found through KLREPORTS; an existing file is\n"
+    "      replaced when the report ends), else to standard output. The\n"
+    "      program's questions are answered by the lines of standard input, one\n"
+    "      line each (an empty answer once it has ended). Messages, what the\n"
+    "      program prints and its errors go to standard error. Reads only:\n"
+    "      others may have DATABASE open for reading.\n"
     "\n"
     "DATABASE is found as kinloom finds it, through KLDATABASES. The counts and\n"
     "the closing message go to standard output; errors go to standard error.\n"
     "On a terminal, long work shows its progress on standard error.\n"
     "\n"
-    "Exit status: 0 when the work was done, 1 when it was refused or failed,\n"
-    "2 on wrong usage.\n";
+    "Exit status: 0 when the work was done (a report: the program ran\n"
+    "successfully), 1 when it was refused or failed, 2 on wrong usage.\n";
 
 BatchPort* port = nullptr;
 
@@ -136,6 +148,20 @@ bool open_database(const std::string& name, bool write, Created* created) {
   return true;
 }
 
+// The report program's output goes to output (through KLREPORTS), else to
+// standard output; everything else the run shows goes to standard error.
+bool run_report(BatchPort& batch, const char* program, const char* output) {
+  batch.window_to_err = true;
+  batch.reading_answers = true;
+  OutputDefault out;
+  out.kind = output ? OutputDefault::Kind::file : OutputDefault::Kind::standard_output;
+  if (output) out.name = output;
+  set_output_default(out);
+  bool ok = interp_program("main", {}, {program});
+  set_output_default({});
+  return ok;
+}
+
 bool show_stats() {
   mprintf(dbstat, btreepath.c_str(), num_indis(), num_fams(), num_sours(), num_evens(),
           num_othrs());
@@ -154,7 +180,8 @@ int batch_main(int argc, char** argv) {
   std::string command = argc >= 3 ? argv[2] : "";
   bool with_file = command == "import" || command == "export";
   const bool strict = command == "import" && argc == 5 && std::strcmp(argv[3], "--strict") == 0;
-  if (!(with_file && argc == 4) && !strict && !(command == "stats" && argc == 3)) {
+  bool report = command == "report" && (argc == 4 || argc == 5);
+  if (!(with_file && argc == 4) && !strict && !(command == "stats" && argc == 3) && !report) {
     std::fputs(batch_usage, stderr);
     return BATCH_USAGE;
   }
@@ -198,8 +225,9 @@ int batch_main(int argc, char** argv) {
 
   if (with_file) batch.answers.push_back(file);
   set_import_mending(!strict);
-  bool ok = command == "import" ? import_from_file()
+  bool ok = command == "import"   ? import_from_file()
             : command == "export" ? archive_in_file()
+            : report              ? run_report(batch, argv[3], argc == 5 ? argv[4] : nullptr)
                                   : show_stats();
   batch.finish(ok);
   close_kinloom();

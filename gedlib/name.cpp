@@ -263,7 +263,34 @@ std::vector<std::string> name_parts(std::string_view name) {
   return parts;
 }
 
+namespace {
+
+// True when name is already as trim_name joins it: its parts (as name_parts
+// splits them) one blank apart, nothing before or after.
+bool joined_form(std::string_view name) {
+  std::size_t i = 0;
+  while (i < name.size()) {
+    if (i > 0) {
+      if (name[i] != ' ') return false;
+      ++i;
+    }
+    if (i >= name.size() || white(name[i])) return false;
+    if (name[i] == '/') {
+      std::size_t e = name.find('/', i + 1);
+      i = e == std::string_view::npos ? name.size() : e + 1;
+    } else {
+      while (i < name.size() && !white(name[i]) && name[i] != '/') ++i;
+    }
+  }
+  return true;
+}
+
+}  // namespace
+
 std::string trim_name(std::string_view name, int len) {
+  // The common case: a name that fits, written as it would be joined.
+  if (static_cast<long long>(name.size()) <= static_cast<long long>(len) + 2 && joined_form(name))
+    return std::string(name);
   std::vector<std::string> parts = name_parts(name);
   std::vector<bool> dropped(parts.size(), false);
   // The joined length is kept up to date as parts are cut or dropped, so a

@@ -14,58 +14,10 @@
 #include <string>
 #include <vector>
 
+#include "common/run_batch.h"
 #include "gedcom_fixture.h"
 
 namespace {
-
-struct Ran {
-  int code = -1;
-  std::string out, err;
-};
-
-std::string batch_binary() { return std::string(KL_BINARY_DIR) + "/app/kinloom-batch"; }
-
-std::string drain(int fd) {
-  std::string s;
-  char buf[65536];
-  for (ssize_t r; (r = read(fd, buf, sizeof buf)) > 0;) s.append(buf, static_cast<std::size_t>(r));
-  return s;
-}
-
-// Runs kinloom-batch with args in directory cwd; env entries NAME=VALUE
-// are added to the environment.
-Ran run_batch(const std::vector<std::string>& args, const std::string& cwd,
-              const std::vector<std::string>& env = {}) {
-  int out[2], err[2];
-  EXPECT_EQ(pipe(out), 0);
-  EXPECT_EQ(pipe(err), 0);
-  pid_t pid = fork();
-  if (pid == 0) {
-    dup2(out[1], 1);
-    dup2(err[1], 2);
-    close(out[0]);
-    close(err[0]);
-    if (chdir(cwd.c_str()) != 0) _exit(127);
-    for (const std::string& e : env) putenv(const_cast<char*>(e.c_str()));
-    std::vector<char*> argv{const_cast<char*>("kinloom-batch")};
-    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    execv(batch_binary().c_str(), argv.data());
-    _exit(127);
-  }
-  close(out[1]);
-  close(err[1]);
-  Ran r;
-  // stderr is small here; stdout is read first, then stderr.
-  r.out = drain(out[0]);
-  r.err = drain(err[0]);
-  close(out[0]);
-  close(err[0]);
-  int status = 0;
-  waitpid(pid, &status, 0);
-  r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -WTERMSIG(status);
-  return r;
-}
 
 const char* family_file =
     "0 HEAD\n0 @A@ INDI\n1 NAME Ann /Smith/\n1 FAMS @F@\n0 @B@ INDI\n1 NAME Bob /Smith/\n"
@@ -75,6 +27,7 @@ const char* usage_text =
     "usage: kinloom-batch DATABASE import [--strict] FILE\n"
     "       kinloom-batch DATABASE export FILE\n"
     "       kinloom-batch DATABASE stats\n"
+    "       kinloom-batch DATABASE report PROGRAM [OUTPUT]\n"
     "       kinloom-batch --help\n";
 
 class Batch : public ::testing::Test {
