@@ -53,36 +53,48 @@ inline int year_of(const std::string& date) {
   return year;
 }
 
-// A name as the reports write it: the given names and the surname in
-// capitals, without slashes, blanks between the parts made single.
+// A name as the reports write it: the given names, the surname (in
+// capitals when caps is set) and what follows it, without slashes, joined
+// by single blanks.
 inline std::string display_name(const std::string& gedcom_name, bool caps = true) {
-  std::string out;
-  bool in_surname = false;
-  for (char c : gedcom_name) {
-    if (c == '/') {
-      in_surname = !in_surname;
-      continue;
+  auto squeeze = [](const std::string& t) {
+    std::string out;
+    for (char c : t) {
+      if (c == ' ' && (out.empty() || out.back() == ' ')) continue;
+      out += c;
     }
-    unsigned char u = static_cast<unsigned char>(c);
-    out += in_surname && caps ? static_cast<char>(std::toupper(u)) : c;
+    while (!out.empty() && out.back() == ' ') out.pop_back();
+    return out;
+  };
+  std::size_t a = gedcom_name.find('/');
+  std::size_t b = a == std::string::npos ? a : gedcom_name.find('/', a + 1);
+  std::string parts[3] = {gedcom_name.substr(0, a), "", ""};
+  if (a != std::string::npos) {
+    parts[1] = gedcom_name.substr(a + 1, b == std::string::npos ? b : b - a - 1);
+    if (b != std::string::npos) parts[2] = gedcom_name.substr(b + 1);
+    if (caps)
+      for (char& c : parts[1]) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
   }
-  std::string single;
-  for (char c : out) {
-    if (c == ' ' && (single.empty() || single.back() == ' ')) continue;
-    single += c;
+  std::string out;
+  for (const std::string& part : parts) {
+    std::string t = squeeze(part);
+    if (!t.empty() && t.front() == ' ') t.erase(0, 1);
+    if (t.empty()) continue;
+    if (!out.empty()) out += ' ';
+    out += t;
   }
-  while (!single.empty() && single.back() == ' ') single.pop_back();
-  return single;
+  return out;
 }
 
-// The surname of a GEDCOM name: the text between the slashes.
+// The surname of a GEDCOM name: the text between the slashes, when it
+// begins with a letter; "" when there is none.
 inline std::string surname_of(const std::string& gedcom_name) {
   std::size_t a = gedcom_name.find('/');
   if (a == std::string::npos) return "";
   std::size_t b = gedcom_name.find('/', a + 1);
   std::string s = gedcom_name.substr(a + 1, b == std::string::npos ? std::string::npos : b - a - 1);
-  while (!s.empty() && s.back() == ' ') s.pop_back();
-  while (!s.empty() && s.front() == ' ') s.erase(0, 1);
+  while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.erase(0, 1);
+  if (s.empty() || !std::isalpha(static_cast<unsigned char>(s.front()))) return "";
   return s;
 }
 
