@@ -133,8 +133,9 @@ TEST_F(Reports, AhnentafelNumbersEveryKnownAncestorWithBirthAndDeath) {
 
     // Generation headings before the numbers 1, 2, 4, 8...
     for (int g = 1; g <= c.generations; ++g)
-      if (expected.lower_bound(1L << (g - 1)) != expected.lower_bound(1L << g))
+      if (expected.lower_bound(1L << (g - 1)) != expected.lower_bound(1L << g)) {
         EXPECT_NE(r.out.find("\nGeneration " + std::to_string(g) + "\n"), std::string::npos) << g;
+      }
 
     auto details = entry_details(r.out);
     for (auto [n, p] : expected) {
@@ -189,7 +190,9 @@ TEST_F(Reports, RegisterListsEveryDescendantOnceAndNumbersThoseWithFamilies) {
   for (std::size_t i = 0; i < shown.size(); ++i) {
     EXPECT_EQ(shown[i].number, static_cast<long>(i + 1));
     entry_names.insert(shown[i].name);
-    if (i > 0) EXPECT_EQ(carried[shown[i].number], shown[i].key) << shown[i].number;
+    if (i > 0) {
+      EXPECT_EQ(carried[shown[i].number], shown[i].key) << shown[i].number;
+    }
   }
   EXPECT_EQ(entry_names, want_entries);
   EXPECT_EQ(carried.size() + 1, shown.size());
@@ -257,7 +260,7 @@ TEST_F(Reports, PedigreeShowsFathersAboveAndMothersBelow) {
     for (const std::string& line : lines_of(r.out)) {
       if (!std::regex_match(line, m, re)) continue;
       std::size_t column = m[1].length() + m[2].length();
-      EXPECT_EQ(column % 12, m[2].matched ? 0u : 0u) << line;
+      EXPECT_EQ(column % 12, 0u) << line;
       shown.push_back({static_cast<int>(column / 12), m[3]});
     }
     EXPECT_EQ(shown, want);
@@ -417,7 +420,9 @@ TEST_F(Reports, GedcomExtractLoadsBackWithExactlyTheRelatives) {
     // Every family link inside the extract points to a record of it.
     for (auto& [x, fam] : extract.families) {
       for (const std::string& m : {fam.husband, fam.wife})
-        if (!m.empty()) EXPECT_TRUE(extract.person(m)) << x;
+        if (!m.empty()) {
+          EXPECT_TRUE(extract.person(m)) << x;
+        }
       for (const std::string& ch : fam.children) EXPECT_TRUE(extract.person(ch)) << x;
     }
   }
@@ -444,23 +449,28 @@ Chart read_chart(const std::string& dot) {
   return c;
 }
 
-// dot turns the chart into an SVG picture without a complaint.
-void renders(const Database& db, const std::string& dot) {
-  write_file(db.dir / "chart.dot", dot);
-  Result r = library::run("/usr/bin/dot", {"-Tsvg", "chart.dot", "-o", "chart.svg"}, db.dir.path());
-  EXPECT_EQ(r.code, 0) << r.err;
-  EXPECT_EQ(r.err, "");
-  EXPECT_NE(read_file(db.dir / "chart.svg").find("<svg"), std::string::npos);
-}
 
-TEST_F(Reports, AncestorChartHasTheAncestorsAsNodesAndParentLinksAsEdges) {
+class Charts : public Reports {
+ protected:
+  // Runs the chart program for the person answer; dot must turn the chart
+  // into an SVG picture without a complaint.
+  Chart chart(const Loaded& l, const std::string& program, const std::string& answer, int gens) {
+    Result r = run_ok(l, program, answer + "\n1\n" + std::to_string(gens) + "\n");
+    write_file(l.db.dir / "chart.dot", r.out);
+    Result svg = library::run("/usr/bin/dot", {"-Tsvg", "chart.dot", "-o", "chart.svg"}, l.db.dir.path());
+    EXPECT_EQ(svg.code, 0) << svg.err;
+    EXPECT_EQ(svg.err, "");
+    EXPECT_NE(read_file(l.db.dir / "chart.svg").find("<svg"), std::string::npos);
+    return read_chart(r.out);
+  }
+};
+
+TEST_F(Charts, AncestorChartHasTheAncestorsAsNodesAndParentLinksAsEdges) {
   Loaded l(paf);
   const int gens = 6;
   const facts::Person* root = l.facts.named("Samuel Winward Rostron");
   ASSERT_TRUE(root);
-  Result r = run_ok(l, "ancestor-chart", "Samuel Winward /Rostron/\n1\n" + std::to_string(gens) + "\n");
-  renders(l.db, r.out);
-  Chart c = read_chart(r.out);
+  Chart c = chart(l, "ancestor-chart", "Samuel Winward /Rostron/", gens);
   std::map<long, const facts::Person*> anc = l.facts.ahnentafel(*root, gens);
   std::multiset<std::string> want_nodes, nodes;
   std::multiset<std::pair<std::string, std::string>> want_edges, edges;
@@ -474,14 +484,12 @@ TEST_F(Reports, AncestorChartHasTheAncestorsAsNodesAndParentLinksAsEdges) {
   EXPECT_EQ(edges, want_edges);
 }
 
-TEST_F(Reports, DescendantChartLinksSpousesAndChildrenThroughFamilies) {
+TEST_F(Charts, DescendantChartLinksSpousesAndChildrenThroughFamilies) {
   Loaded l(paf);
   const int gens = 3;
   const facts::Person* root = l.facts.named("Mary Noden");
   ASSERT_TRUE(root);
-  Result r = run_ok(l, "descendant-chart", "Mary /Noden/\n1\n" + std::to_string(gens) + "\n");
-  renders(l.db, r.out);
-  Chart c = read_chart(r.out);
+  Chart c = chart(l, "descendant-chart", "Mary /Noden/", gens);
   // Expected: for every person above the last generation, each family with
   // its spouses and children.
   std::map<std::string, int> desc = l.facts.descendants(*root, gens);
@@ -508,6 +516,36 @@ TEST_F(Reports, DescendantChartLinksSpousesAndChildrenThroughFamilies) {
   ASSERT_GT(want.size(), 40u);
   EXPECT_EQ(shown, want);
   EXPECT_EQ(c.families.size(), families_done.size());
+}
+
+std::string fixture(const std::string& name) { return std::string(KL_SOURCE_DIR) + "/tests/library/data/" + name; }
+
+TEST(DataCheck, FindsEachPlantedFaultAndNothingElse) {
+  Database faults(fixture("check-faults.ged"));
+  ASSERT_TRUE(faults.loaded) << faults.why;
+  Result r = faults.report("data-check", "");
+  ASSERT_EQ(r.code, 0) << r.err;
+  // One line each, naming who (or which family) and what.
+  std::vector<std::string> want = {
+      "I5 Seth LATE (1850-1800): died before being born",
+      "F1 Eve EARLY (I2): married in 1912, at about 7",
+      "I3 Cain EARLY (1890-): born before his father Adam EARLY (I1)",
+      "I3 Cain EARLY (1890-): born before his mother Eve EARLY (I2)",
+      "I4 Abel EARLY (1941-): born after the death of his mother Eve EARLY (I2)",
+      "I7 Young GRAND (1895-): her father Old GRAND (I6) was born 75 years before",
+  };
+  std::vector<std::string> lines = lines_of(r.out);
+  for (const std::string& w : want) EXPECT_NE(std::find(lines.begin(), lines.end(), w), lines.end()) << w;
+  // The loop of three fathers is found once, at one of its persons.
+  static const std::regex loop(R"(^I(8|9|10) (Loop|Hoop|Coop) ROUND: is his own ancestor$)");
+  EXPECT_EQ(std::count_if(lines.begin(), lines.end(), [](const std::string& l) { return std::regex_match(l, loop); }), 1);
+  EXPECT_EQ(lines.back(), std::to_string(want.size() + 1) + " problems found.");
+
+  Database clean(fixture("check-clean.ged"));
+  ASSERT_TRUE(clean.loaded) << clean.why;
+  r = clean.report("data-check", "");
+  ASSERT_EQ(r.code, 0) << r.err;
+  EXPECT_EQ(r.out, "Data check of the database db\n\n0 problems found.\n");
 }
 
 // Each program of the library opens with a comment saying what it does,
