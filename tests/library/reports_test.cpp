@@ -26,6 +26,8 @@ using library::Result;
 using library::shared_file;
 
 const std::string harry = "Harry_Potter.ged";
+
+std::string fixture(const std::string& name) { return std::string(KL_SOURCE_DIR) + "/tests/library/data/" + name; }
 const std::string paf = "paf-descendants.ged";
 
 // The given names of a GEDCOM name as Kinloom takes them: every word
@@ -60,9 +62,9 @@ std::string shown_years(const facts::Person& p) {
 
 class Reports : public ::testing::Test {
  protected:
-  // A database of the shared file, and the file's facts.
+  // A database loaded from a GEDCOM file, and the file's facts.
   struct Loaded {
-    explicit Loaded(const std::string& file) : db(shared_file(file)), facts(shared_file(file)) {}
+    explicit Loaded(const std::string& path) : db(path), facts(path) {}
     Database db;
     facts::File facts;
   };
@@ -113,7 +115,7 @@ TEST_F(Reports, AhnentafelNumbersEveryKnownAncestorWithBirthAndDeath) {
   };
   for (const Case& c : {Case{paf, "Samuel Winward /Rostron/", 7}, Case{harry, "Albus Severus /Potter/", 4}}) {
     SCOPED_TRACE(c.file);
-    Loaded l(c.file);
+    Loaded l(shared_file(c.file));
     const facts::Person* root = l.facts.named(display_name(c.answer, false));
     ASSERT_TRUE(root);
     Result r = run_ok(l, "ahnentafel", c.answer + "\n1\n" + std::to_string(c.generations) + "\n");
@@ -157,7 +159,7 @@ TEST_F(Reports, AhnentafelNumbersEveryKnownAncestorWithBirthAndDeath) {
 }
 
 TEST_F(Reports, RegisterListsEveryDescendantOnceAndNumbersThoseWithFamilies) {
-  Loaded l(paf);
+  Loaded l(shared_file(paf));
   const int gens = 3;
   const facts::Person* root = l.facts.named("Mary Noden");
   ASSERT_TRUE(root);
@@ -199,7 +201,7 @@ TEST_F(Reports, RegisterListsEveryDescendantOnceAndNumbersThoseWithFamilies) {
 }
 
 TEST_F(Reports, FamilySheetShowsSpousesParentsAndChildrenInOrder) {
-  Loaded l(harry);
+  Loaded l(shared_file(harry));
   const facts::Person* harry_p = l.facts.named("Harry James Potter");
   ASSERT_TRUE(harry_p);
   Result r = run_ok(l, "family-sheet", "Harry James /Potter/\n1\n");
@@ -247,7 +249,7 @@ TEST_F(Reports, PedigreeShowsFathersAboveAndMothersBelow) {
   for (auto [file, answer, gens] : {std::tuple{harry, std::string("Albus Severus /Potter/"), 4},
                                     std::tuple{paf, std::string("Samuel Winward /Rostron/"), 5}}) {
     SCOPED_TRACE(file);
-    Loaded l(file);
+    Loaded l(shared_file(file));
     const facts::Person* root = l.facts.named(display_name(answer, false));
     ASSERT_TRUE(root);
     Result r = run_ok(l, "pedigree", answer + "\n1\n" + std::to_string(gens) + "\n");
@@ -268,7 +270,7 @@ TEST_F(Reports, PedigreeShowsFathersAboveAndMothersBelow) {
 }
 
 TEST_F(Reports, SurnameIndexListsEveryPersonOnceUnderTheSurname) {
-  Loaded l(paf);
+  Loaded l(shared_file(paf));
   Result r = run_ok(l, "surname-index", "");
   std::vector<std::string> lines = lines_of(r.out);
   // Headings are the lines that do not start with blanks, after the title.
@@ -331,7 +333,7 @@ std::vector<int> top_counts(const std::map<std::string, int>& tally) {
 }
 
 TEST_F(Reports, StatisticsCountPersonsCenturiesNamesFamiliesAndLives) {
-  Loaded l(paf);
+  Loaded l(shared_file(paf));
   Result r = run_ok(l, "statistics", "");
   const facts::File& f = l.facts;
   int males = 0, females = 0, undated = 0;
@@ -390,7 +392,7 @@ TEST_F(Reports, StatisticsCountPersonsCenturiesNamesFamiliesAndLives) {
 }
 
 TEST_F(Reports, GedcomExtractLoadsBackWithExactlyTheRelatives) {
-  Loaded l(paf);
+  Loaded l(shared_file(paf));
   struct Case {
     std::string answer, which;
   };
@@ -435,20 +437,38 @@ struct Chart {
   std::multiset<std::pair<std::string, std::string>> edges;
 };
 
+// The text of a DOT string that starts at from (after its opening quote),
+// with its escapes undone; a line break ends it.
+std::string dot_text(const std::string& line, std::size_t from) {
+  std::string out;
+  for (std::size_t i = from; i < line.size() && line[i] != '"'; ++i) {
+    if (line[i] != '\\' || i + 1 == line.size()) {
+      out += line[i];
+      continue;
+    }
+    if (line[++i] == 'n') break;
+    out += line[i];
+  }
+  return out;
+}
+
 Chart read_chart(const std::string& dot) {
   Chart c;
-  static const std::regex person(R"(^  (I[0-9]+) \[label="([^"\\]*)(\\n[^"]*)?".*\];$)");
+  static const std::regex person(R"(^  (I[0-9]+) \[label=".*\];$)");
   static const std::regex family(R"(^  (F[0-9]+) \[shape=point.*\];$)");
   static const std::regex edge(R"(^  ([IF][0-9]+) -> ([IF][0-9]+);$)");
   std::smatch m;
   for (const std::string& line : lines_of(dot)) {
-    if (std::regex_match(line, m, person)) EXPECT_TRUE(c.persons.emplace(m[1], m[2]).second) << line;
-    else if (std::regex_match(line, m, family)) c.families.insert(m[1]);
-    else if (std::regex_match(line, m, edge)) c.edges.insert({m[1], m[2]});
+    if (std::regex_match(line, m, person)) {
+      EXPECT_TRUE(c.persons.emplace(m[1], dot_text(line, line.find("label=\"") + 7)).second) << line;
+    } else if (std::regex_match(line, m, family)) {
+      c.families.insert(m[1]);
+    } else if (std::regex_match(line, m, edge)) {
+      c.edges.insert({m[1], m[2]});
+    }
   }
   return c;
 }
-
 
 class Charts : public Reports {
  protected:
@@ -466,7 +486,7 @@ class Charts : public Reports {
 };
 
 TEST_F(Charts, AncestorChartHasTheAncestorsAsNodesAndParentLinksAsEdges) {
-  Loaded l(paf);
+  Loaded l(shared_file(paf));
   const int gens = 6;
   const facts::Person* root = l.facts.named("Samuel Winward Rostron");
   ASSERT_TRUE(root);
@@ -485,7 +505,7 @@ TEST_F(Charts, AncestorChartHasTheAncestorsAsNodesAndParentLinksAsEdges) {
 }
 
 TEST_F(Charts, DescendantChartLinksSpousesAndChildrenThroughFamilies) {
-  Loaded l(paf);
+  Loaded l(shared_file(paf));
   const int gens = 3;
   const facts::Person* root = l.facts.named("Mary Noden");
   ASSERT_TRUE(root);
@@ -518,8 +538,6 @@ TEST_F(Charts, DescendantChartLinksSpousesAndChildrenThroughFamilies) {
   EXPECT_EQ(c.families.size(), families_done.size());
 }
 
-std::string fixture(const std::string& name) { return std::string(KL_SOURCE_DIR) + "/tests/library/data/" + name; }
-
 TEST(DataCheck, FindsEachPlantedFaultAndNothingElse) {
   Database faults(fixture("check-faults.ged"));
   ASSERT_TRUE(faults.loaded) << faults.why;
@@ -546,6 +564,18 @@ TEST(DataCheck, FindsEachPlantedFaultAndNothingElse) {
   r = clean.report("data-check", "");
   ASSERT_EQ(r.code, 0) << r.err;
   EXPECT_EQ(r.out, "Data check of the database db\n\n0 problems found.\n");
+}
+
+TEST_F(Charts, NamesWithQuotesBackslashesAndLettersBeyondAsciiStayWhole) {
+  Loaded l(fixture("chart-names.ged"));
+  for (const char* program : {"ancestor-chart", "descendant-chart"}) {
+    SCOPED_TRACE(program);
+    Chart c = chart(l, program, program == std::string("ancestor-chart") ? "I1" : "I3", 3);
+    std::set<std::string> names, want;
+    for (auto& [k, name] : c.persons) names.insert(name);
+    for (auto& [x, p] : l.facts.persons) want.insert(display_name(p.name));
+    EXPECT_EQ(names, want);
+  }
 }
 
 // Each program of the library opens with a comment saying what it does,
