@@ -55,16 +55,17 @@ inline Result run(const std::string& binary, const std::vector<std::string>& arg
 // on which the reports of the library are run with kinloom-batch report.
 class Database {
  public:
-  explicit Database(const std::string& gedcom, const std::string& batch = built("kinloom-batch"))
-      : batch_(batch) {
-    Result r = run(batch_, {"db", "import", gedcom}, dir.path());
+  explicit Database(const std::string& gedcom, const std::string& batch = built("kinloom-batch"),
+                    const std::string& name = "db")
+      : batch_(batch), name_(name) {
+    Result r = run(batch_, {name_, "import", gedcom}, dir.path());
     loaded = r.code == 0;
     why = r.out + r.err;
   }
   // Runs the library's report program with answers on standard input; the
   // report comes on standard output.
   Result report(const std::string& program, const std::string& answers) const {
-    return run(batch_, {"db", "report", program}, dir.path(), answers);
+    return run(batch_, {name_, "report", program}, dir.path(), answers);
   }
 
   ScratchDir dir;
@@ -72,7 +73,7 @@ class Database {
   std::string why;
 
  private:
-  std::string batch_;
+  std::string batch_, name_;
 };
 
 inline std::string shared_file(const std::string& name) {
