@@ -96,4 +96,20 @@ TEST_F(ManualExamples, TableRowsWriteWhatTheManualShows) {
   }
 }
 
+// Every builtin of the interpreter's table has a row of the manual's
+// tables, its name written in the first column.
+TEST(Manual, DescribesEveryBuiltin) {
+  std::string first_cells;
+  for (const std::string& line : library::lines_of(manual()))
+    if (line.rfind("| `", 0) == 0) first_cells += line.substr(0, line.find(" | ", 2)) + "\n";
+  std::string table = read_file(std::string(KL_SOURCE_DIR) + "/interp/builtin_table.cpp");
+  static const std::regex row("\\{\"([a-z]+)\", [0-9]+, [0-9]+, __");
+  int rows = 0;
+  for (auto it = std::sregex_iterator(table.begin(), table.end(), row); it != std::sregex_iterator(); ++it, ++rows) {
+    std::string name = (*it)[1];
+    EXPECT_TRUE(std::regex_search(first_cells, std::regex("[`, ]" + name + "[(`]"))) << name;
+  }
+  EXPECT_GT(rows, 150);
+}
+
 }  // namespace
