@@ -275,7 +275,8 @@ TEST_F(Reports, SurnameIndexListsEveryPersonOnceUnderTheSurname) {
   std::vector<std::string> lines = lines_of(r.out);
   // Headings are the lines that do not start with blanks, after the title.
   std::vector<std::string> headings;
-  std::map<std::string, std::multiset<std::string>> listed;  // heading -> "Givens (years)"
+  std::map<std::string, std::multiset<std::string>> listed;  // heading -> "Givens|years"
+  std::map<std::string, std::vector<std::string>> in_order;  // heading -> givens as listed
   std::set<std::string> keys;
   static const std::regex entry_re(R"(^  (.*?)( \(([0-9]*-[0-9]*)\))?, (I[0-9]+)$)");
   std::smatch m;
@@ -292,7 +293,10 @@ TEST_F(Reports, SurnameIndexListsEveryPersonOnceUnderTheSurname) {
     ++entries_seen;
     EXPECT_TRUE(keys.insert(m[4]).second) << "key listed twice: " << m[4];
     listed[headings.back()].insert(std::string(m[1]) + "|" + std::string(m[3]));
+    in_order[headings.back()].push_back(m[1]);
   }
+  // Within a surname, the persons are in order of their given names.
+  for (const auto& [heading, givens] : in_order) EXPECT_TRUE(std::is_sorted(givens.begin(), givens.end())) << heading;
   EXPECT_EQ(entries_seen, static_cast<int>(l.facts.persons.size()));
   EXPECT_EQ(lines.back(), std::to_string(l.facts.persons.size()) + " persons");
   // Each surname heads one group, in alphabetical order.
