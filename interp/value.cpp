@@ -8,15 +8,21 @@
 
 namespace {
 
+// The state below is never destroyed, so that values kept in static
+// variables anywhere may still be freed while the process exits.
+
 // Objects whose last hold went while another object was being deleted.
-std::vector<RcObject*> doomed;
+std::vector<RcObject*>& doomed() {
+  static auto* list = new std::vector<RcObject*>;
+  return *list;
+}
 bool deleting = false;
 
 // The holds of cached trees, by element, while any value points into the
 // tree the element has now.
 std::unordered_map<CACHEEL, NodeHold*>& holds_by_element() {
-  static std::unordered_map<CACHEEL, NodeHold*> holds;
-  return holds;
+  static auto* holds = new std::unordered_map<CACHEEL, NodeHold*>;
+  return *holds;
 }
 
 // The owner of the node values of the trees the program made: never
@@ -32,8 +38,8 @@ RcObject* run_trees_owner() {
 
 // The trees the program made, freed at the end of the run.
 std::vector<NODE>& run_trees() {
-  static std::vector<NODE> trees;
-  return trees;
+  static auto* trees = new std::vector<NODE>;
+  return *trees;
 }
 
 // A value that is not a number, in a set element's value slot.
@@ -63,14 +69,14 @@ const char* kind_name(Kind kind) {
 
 void RcObject::destroy() {
   if (deleting) {
-    doomed.push_back(this);
+    doomed().push_back(this);
     return;
   }
   deleting = true;
   delete this;
-  while (!doomed.empty()) {
-    RcObject* next = doomed.back();
-    doomed.pop_back();
+  while (!doomed().empty()) {
+    RcObject* next = doomed().back();
+    doomed().pop_back();
     delete next;
   }
   deleting = false;
