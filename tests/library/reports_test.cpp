@@ -200,6 +200,46 @@ TEST_F(Reports, RegisterListsEveryDescendantOnceAndNumbersThoseWithFamilies) {
   EXPECT_EQ(carried.size() + 1, shown.size());
 }
 
+// First cousins who married: their common grandparents are numbered once
+// and then referred to; their daughter is listed once among the
+// descendants; each parent link is drawn once.
+TEST_F(Reports, CousinsMarriageShowsEachRelativeOnce) {
+  Loaded l(fixture("cousins.ged"));
+  Result a = run_ok(l, "ahnentafel", "Eve /Root/\n1\n5\n");
+  std::vector<Entry> shown = entries(a.out);
+  std::map<long, std::string> full, see;
+  for (const Entry& e : shown) (e.see ? see : full)[e.number] = e.name + (e.see ? " " + std::to_string(e.see) : "");
+  std::map<long, std::string> want_full, want_see;
+  for (auto [n, p] : l.facts.ahnentafel(*l.facts.named("Eve Root"), 5)) want_full[n] = display_name(p->name);
+  EXPECT_EQ(full, want_full);
+  // 14 and 15, the parents of 7 (Bea), are 8 and 9, the parents of 4 (Abel).
+  EXPECT_EQ(see, (std::map<long, std::string>{{14, "Old ROOT 8"}, {15, "Ada STEM 9"}}));
+
+  Result r = run_ok(l, "register", "Old /Root/\n1\n5\n");
+  EXPECT_EQ(r.out.find("Eve ROOT"), r.out.rfind("Eve ROOT")) << r.out;
+  std::vector<Entry> entries_shown = entries(r.out);
+  long carl = 0;
+  for (const Entry& e : entries_shown)
+    if (e.name == "Carl ROOT") carl = e.number;
+  EXPECT_NE(r.out.find("   married Carl ROOT (I7); their children are listed under " + std::to_string(carl) + "\n"),
+            std::string::npos)
+      << r.out;
+
+  for (auto [program, answer, edges] : {std::tuple{"ancestor-chart", "Eve /Root/", 10},
+                                        std::tuple{"descendant-chart", "Old /Root/", 13}}) {
+    Result c = run_ok(l, program, std::string(answer) + "\n1\n5\n");
+    std::set<std::string> distinct;
+    int count = 0;
+    for (const std::string& line : lines_of(c.out))
+      if (line.find(" -> ") != std::string::npos) {
+        ++count;
+        distinct.insert(line);
+      }
+    EXPECT_EQ(count, edges) << program;
+    EXPECT_EQ(distinct.size(), static_cast<std::size_t>(edges)) << program;
+  }
+}
+
 TEST_F(Reports, FamilySheetShowsSpousesParentsAndChildrenInOrder) {
   Loaded l(shared_file(harry));
   const facts::Person* harry_p = l.facts.named("Harry James Potter");
