@@ -140,7 +140,9 @@ TEST_F(Reports, AhnentafelNumbersEveryKnownAncestorWithBirthAndDeath) {
       }
 
     auto details = entry_details(r.out);
-    for (auto [n, p] : expected) {
+    for (const auto& [number, person] : expected) {
+      const long n = number;
+      const facts::Person* p = person;
       const std::vector<std::string>& lines = details[n];
       auto has = [&](const std::string& label, const facts::Event& e) {
         if (e.date.empty() && e.place.empty()) return;
@@ -418,7 +420,7 @@ TEST_F(Reports, StatisticsCountPersonsCenturiesNamesFamiliesAndLives) {
   };
   for (const List& list : {List{"The most frequent surnames", &surnames, false},
                            List{"The most frequent given names", &givens, false},
-                           List{"The longest lives (years)", &lives, false},
+                           List{"The oldest persons (years from birth to death)", &lives, false},
                            List{"The largest families (children)", &children, true}}) {
     SCOPED_TRACE(list.title);
     std::vector<std::pair<int, std::string>> rows = section(r.out, list.title);
