@@ -208,6 +208,7 @@ void write_at_end(BTREE bt, const iovec* pieces, int n) {
 }  // namespace
 
 void log_append(BTREE bt, const RKEY& key, std::string_view record) {
+  if (is_group(key)) FATAL();  // would be read back as a group
   open_log(bt);
   unsigned char head[LOGENTRYHEADER];
   put(head, static_cast<std::uint32_t>(record.size()));
@@ -222,7 +223,7 @@ void log_append_group(BTREE bt, const WriteBatch& batch) {
   const std::uint64_t gen = bt->b_log.gen;
   std::string body;
   for (const auto& [key, record] : batch.records()) {
-    if (record.size() > LOGMAXRECORD) FATAL();
+    if (record.size() > LOGMAXRECORD || is_group(key)) FATAL();
     encode_entry(gen, key, record, body);
   }
   unsigned char count[LOGGROUPRECORD];

@@ -1,7 +1,12 @@
 #include "edit/links.h"
 
+#include "gedlib/nav.h"
+#include "gedlib/record_change.h"
 #include "gedlib/record_split.h"
+#include "gedlib/translat.h"
 #include "support/fatal.h"
+#include "support/messages.h"
+#include "support/user_port.h"
 
 namespace {
 
@@ -51,6 +56,26 @@ void insert_child(NODE fam, std::string_view xref, int pos) {
   *at = line;
   join_fam(fam, refn, husb, wife, chil, rest);
 }
+
+Link existing_link(NODE person, NODE fam, bool as_child) {
+  const std::string_view xref = person->n_xref;
+  const bool listed = as_child ? link_count(fam, "CHIL", xref) > 0
+                               : link_count(fam, "HUSB", xref) + link_count(fam, "WIFE", xref) > 0;
+  const bool names = link_count(person, as_child ? "FAMC" : "FAMS", fam->n_xref) > 0;
+  return listed ? (names ? Link::both : Link::family_side) : names ? Link::person_side : Link::none;
+}
+
+NODE mend_person_side(NODE person, NODE fam, bool as_child, const char* question) {
+  if (!ask_yes_or_no(question)) return nullptr;
+  RecordChange change;
+  change.store(person);
+  append_link(person, as_child ? "FAMC" : "FAMS", fam->n_xref);
+  change.commit();
+  mprintf(lnkmnd, name_of(person).c_str());
+  return fam;
+}
+
+std::string name_of(NODE indi) { return indi_to_name(indi, tran_tables[MINDS].get(), 35); }
 
 Held hold(NODE root) {
   Held held{root, CacheLock::of_tree(root)};

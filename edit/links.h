@@ -4,6 +4,7 @@
 // put in canonical order (gedlib/record_split.h) by every change.
 #pragma once
 
+#include <string>
 #include <string_view>
 
 #include "gedlib/cache.h"
@@ -17,6 +18,21 @@ void append_link(NODE root, std::string_view tag, std::string_view xref);
 // Inserts a CHIL line for xref into fam before its child number pos (from
 // 0), or after the last child when pos is the number of children.
 void insert_child(NODE fam, std::string_view xref, int pos);
+
+// What adding a person to a family finds of a link between them, as a
+// child (the person's FAMC line, the family's CHIL line) or as a spouse
+// (FAMS; HUSB or WIFE). Records from other programs may hold a link on one
+// side only.
+enum class Link { none, both, family_side, person_side };
+Link existing_link(NODE person, NODE fam, bool as_child);
+// A link the family holds without the person: the person's line is added
+// with the user's consent (question), in one change, and lnkmnd shown with
+// the person's name. The family, or null when the user declined.
+NODE mend_person_side(NODE person, NODE fam, bool as_child, const char* question);
+
+// The person's name as the operations' messages show it: through the
+// display table, at most 35 characters.
+std::string name_of(NODE indi);
 
 // A person or family an operation works on: the tree, locked in its cache
 // for as long as the hold lives, so that the lookups made meanwhile (the

@@ -52,6 +52,3 @@ class GedcomInput {
 // False when the set cannot be read on this system.
 bool decode_text(std::string_view text, Charset cs, std::string* out, std::vector<FileNote>* notes);
 
-// True when text is valid UTF-8 (overlong forms, surrogates and code
-// points above U+10FFFF are not).
-bool valid_utf8(std::string_view text);

@@ -6,6 +6,7 @@
 #include "gedlib/cache.h"
 #include "gedlib/choose.h"
 #include "gedlib/nav.h"
+#include "gedlib/refn_index.h"
 #include "support/messages.h"
 #include "support/user_port.h"
 
@@ -122,4 +123,11 @@ NODE ask_for_fam(std::string_view pttl, std::string_view sttl) {
     return nullptr;
   }
   return key_to_fam(famc);
+}
+
+NODE ask_for_record(std::string_view ttl, int letr) {
+  const std::string answer = ask_for_string(ttl, "enter key or refn: ");
+  if (answer.empty()) return nullptr;
+  if (NODE rec = key_to_record(answer, letr)) return rec;
+  return refn_to_record(answer, letr);
 }

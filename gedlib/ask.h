@@ -50,3 +50,8 @@ IndiseqPtr ask_for_indi_list(std::string_view ttl, bool reask);
 // when none is given, one of its children (asked with sttl). A spouse in
 // several families chooses among them.
 NODE ask_for_fam(std::string_view pttl, std::string_view sttl);
+// A record of kind letr ('I', 'F', 'S', 'E' or 'X'): asks ttl with "enter
+// key or refn: " and gives the record the answer names as a key
+// (key_to_record) or, failing that, as a user reference (refn_to_record);
+// null for an empty answer and for one that names none.
+NODE ask_for_record(std::string_view ttl, int letr);

@@ -1,29 +1,17 @@
 #include "gedlib/table_editors.h"
 
-#include <fcntl.h>
-#include <cerrno>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <string>
 
 #include "btree/btree.h"
+#include "gedlib/edit_file.h"
 #include "gedlib/translat.h"
 #include "gedlib/valtab.h"
 #include "support/messages.h"
 #include "support/session.h"
 #include "support/user_port.h"
-
-bool empty_edit_file() {
-  if (editfile.empty()) return false;
-  // Emptied in place (never removed and made again under the same name in
-  // a shared directory); made anew only when it is gone.
-  int fd = ::open(editfile.c_str(), O_WRONLY | O_TRUNC | O_NOFOLLOW);
-  if (fd < 0 && errno == ENOENT)
-    fd = ::open(editfile.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW, 0600);
-  if (fd < 0) return false;
-  return ::close(fd) == 0;
-}
 
 namespace {
 

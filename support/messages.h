@@ -164,6 +164,9 @@ inline constexpr const char* unksex = "This person's sex is not known; can't mak
 inline constexpr const char* notopp = "The persons are not of opposite sex; can't make family.";
 inline constexpr const char* cffadd = "Do you really want to add this family to the database?";
 inline constexpr const char* gdfadd = "The new family was added to the database.";
+// The editing of records in the user's editor.
+inline constexpr const char* edfail = "The editor ended with an error; its text was not taken.";
+inline constexpr const char* badutf = "The record is not UTF-8 text.";
 // Links that would be doubled, and links that imported records hold on
 // one side only, met while adding to a family.
 inline constexpr const char* alchil = "%s is already a child in this family.";

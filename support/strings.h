@@ -72,6 +72,12 @@ std::optional<std::string> lastpathname(std::string_view path);
 std::string strprintf(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
 std::string vstrprintf(const char* fmt, std::va_list ap);
 
+// True when text is well-formed UTF-8 (no stray continuation bytes, no
+// overlong forms, no surrogates, nothing beyond U+10FFFF).
+bool valid_utf8(std::string_view text);
+// The length of the valid UTF-8 character at p (before e), 0 when none
+// begins there.
+std::size_t utf8_char_len(const unsigned char* p, const unsigned char* e);
 // The byte length of the longest leading part of text that is at most
 // max_bytes long and does not end inside a UTF-8 character.
 std::size_t utf8_prefix_len(std::string_view text, std::size_t max_bytes);

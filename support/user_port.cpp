@@ -95,9 +95,8 @@ void UserPort::run_command(const std::string& command) {
   (void)rc;  // the command's exit status is not examined
 }
 
-void StdioPort::run_editor(const std::string& command) {
-  int rc = std::system(command.c_str());
-  (void)rc;  // the editor's exit status is not examined
+bool StdioPort::run_editor(const std::string& command) {
+  return std::system(command.c_str()) == 0;
 }
 
 // Free functions -------------------------------------------------------
@@ -208,5 +207,5 @@ FilePtr ask_for_file(const char* mode, std::string_view ttl, std::string* pfname
   return fp;
 }
 
-void do_edit() { current_port->run_editor(editstr); }
+bool do_edit() { return current_port->run_editor(editstr); }
 void run_command(const std::string& command) { current_port->run_command(command); }

@@ -63,8 +63,9 @@ class UserPort {
                                        const std::function<void(int)>& on_delete) = 0;
 
   // Runs the external editor command (the editor, a blank, the edit file)
-  // with the terminal handed over to it.
-  virtual void run_editor(const std::string& command) = 0;
+  // with the terminal handed over to it; true when it ended well (exit
+  // status 0).
+  virtual bool run_editor(const std::string& command) = 0;
   // Runs a shell command for a report program (the builtin system), with
   // the terminal handed over to it and the screen cleared first.
   virtual void run_command(const std::string& command);
@@ -96,7 +97,7 @@ class StdioPort : public UserPort {
   int choose_one_from_list(std::string_view ttl, const std::vector<std::string>& items) override;
   bool choose_list_with_delete(std::string_view ttl, std::vector<std::string>& items,
                                const std::function<void(int)>& on_delete) override;
-  void run_editor(const std::string& command) override;
+  bool run_editor(const std::string& command) override;
   bool input_ended() const override;
 };
 
@@ -143,7 +144,8 @@ bool parse_int_answer(std::string_view answer, int* result);
 FilePtr ask_for_file(const char* mode, std::string_view ttl, std::string* pfname,
                      std::string_view path, std::string* popened = nullptr);
 
-// Runs the editor on the edit file (the command prepared at start-up).
-void do_edit();
+// Runs the editor on the edit file (the command prepared at start-up);
+// true when it ended well.
+bool do_edit();
 // Runs a report program's shell command (UserPort::run_command).
 void run_command(const std::string& command);

@@ -46,6 +46,6 @@ bool CursesPort::choose_list_with_delete(std::string_view ttl, std::vector<std::
                                          const std::function<void(int)>& on_delete) {
   return ui_choose_list_with_delete(ttl, items, on_delete);
 }
-void CursesPort::run_editor(const std::string& command) { ui_run_editor(command); }
+bool CursesPort::run_editor(const std::string& command) { return ui_run_editor(command); }
 void CursesPort::run_command(const std::string& command) { ui_run_command(command); }
 bool CursesPort::input_ended() const { return keyboard_ended(); }

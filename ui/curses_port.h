@@ -23,7 +23,7 @@ class CursesPort : public UserPort {
   int choose_one_from_list(std::string_view ttl, const std::vector<std::string>& items) override;
   bool choose_list_with_delete(std::string_view ttl, std::vector<std::string>& items,
                                const std::function<void(int)>& on_delete) override;
-  void run_editor(const std::string& command) override;
+  bool run_editor(const std::string& command) override;
   void run_command(const std::string& command) override;
   bool input_ended() const override;
 };

@@ -30,12 +30,12 @@ class EditingPort : public ScriptedPort {
   std::deque<std::optional<std::string>> edits;
   std::vector<std::string> seen;
 
-  void run_editor(const std::string& command) override {
+  bool run_editor(const std::string& command) override {
     ScriptedPort::run_editor(command);
     seen.push_back(read_file(editfile));
     if (edits.empty()) {
       ADD_FAILURE() << "the editor ran more often than scripted";
-      return;
+      return true;
     }
     std::optional<std::string> text = edits.front();
     edits.pop_front();
@@ -44,6 +44,7 @@ class EditingPort : public ScriptedPort {
     } else if (text) {
       write_file(editfile, *text);
     }
+    return true;
   }
 };
 

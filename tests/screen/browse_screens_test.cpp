@@ -113,12 +113,12 @@ TEST_F(BrowseScreen, PersonScreenNavigation) {
 TEST_F(BrowseScreen, KeysWithoutTheirOperationsChangeNothing) {
   ASSERT_TRUE(browse_to("John/Smith", person_title));
   const Rows before = contents(1, 22);
-  term->type("ehrdnaxA");
+  term->type("rdx");
   ASSERT_TRUE(term->wait_quiet());
   EXPECT_EQ(contents(1, 22), before);
   ASSERT_TRUE(keys("u", family_title));
   const Rows fam = contents(1, 22);
-  term->type("esrdnx");
+  term->type("rdx");
   ASSERT_TRUE(term->wait_quiet());
   EXPECT_EQ(contents(1, 22), fam);
 }

@@ -41,7 +41,7 @@ class BrowseSession : public testing::Test {
     std::vector<std::string> argv = {"kinloom"};
     for (auto& o : options) argv.push_back(o);
     argv.push_back(db);
-    term = std::make_unique<Terminal>(argv, 24, 80, Terminal::Env{{"KLEDITOR", "true"}});
+    term = std::make_unique<Terminal>(argv, 24, 80, Terminal::Env{{"KLEDITOR", editor}});
     ASSERT_TRUE(term->wait_for(main_title)) << term->screen();
   }
 
@@ -110,6 +110,8 @@ class BrowseSession : public testing::Test {
 
   ScratchDir dir;
   std::unique_ptr<Terminal> term;
+  // The editor command (KLEDITOR) of the sessions started.
+  std::string editor = "true";
 };
 
 using Rows = std::vector<std::string>;
