@@ -71,29 +71,28 @@ class ManualExamples : public ::testing::Test {
     for (auto& [name, text] : e.files) write_file(db.dir / name, text);
     return db.report("example", e.input);
   }
+  // Each example runs successfully and writes what the manual shows.
+  void expect_as_shown(const std::vector<Example>& examples) {
+    ASSERT_TRUE(db.loaded) << db.why;
+    for (const Example& e : examples) {
+      Result r = run(e);
+      EXPECT_EQ(r.code, 0) << "manual line " << e.line << ": " << e.program << r.err;
+      EXPECT_EQ(r.out, e.output) << "manual line " << e.line << ": " << e.program;
+    }
+  }
   Database db;
 };
 
 TEST_F(ManualExamples, BlocksWriteWhatTheManualShows) {
-  ASSERT_TRUE(db.loaded) << db.why;
   std::vector<Example> examples = block_examples(manual());
   EXPECT_GE(examples.size(), 10u);
-  for (const Example& e : examples) {
-    Result r = run(e);
-    EXPECT_EQ(r.code, 0) << "manual line " << e.line << ": " << r.err;
-    EXPECT_EQ(r.out, e.output) << "manual line " << e.line;
-  }
+  expect_as_shown(examples);
 }
 
 TEST_F(ManualExamples, TableRowsWriteWhatTheManualShows) {
-  ASSERT_TRUE(db.loaded) << db.why;
   std::vector<Example> examples = row_examples(manual());
   EXPECT_GE(examples.size(), 100u);
-  for (const Example& e : examples) {
-    Result r = run(e);
-    EXPECT_EQ(r.code, 0) << "manual line " << e.line << ": " << e.program << r.err;
-    EXPECT_EQ(r.out, e.output) << "manual line " << e.line << ": " << e.program;
-  }
+  expect_as_shown(examples);
 }
 
 // Every builtin of the interpreter's table has a row of the manual's
