@@ -60,6 +60,9 @@ class BulkRecords {
   void index_new();
   std::vector<std::string> chunks_;   // never grown past their capacity
   std::size_t used_ = 0;              // the chunk being filled
+  // Records too large for a chunk (large index records, say), each in
+  // memory of its own, given back at each clear.
+  std::vector<std::unique_ptr<char[]>> large_;
   std::vector<Record> records_;       // in the order stored
   std::vector<std::uint64_t> slots_;  // a power of two of them
   std::size_t indexed_ = 0;           // entries in the table

@@ -10,6 +10,8 @@
 namespace {
 
 constexpr std::size_t CHUNKSIZE = std::size_t{1} << 20;
+// A record larger than this has memory of its own.
+constexpr std::size_t LARGE = CHUNKSIZE / 4;
 
 std::uint64_t key_hash(const RKEY& key) {
   std::uint64_t x;
@@ -54,6 +56,16 @@ void BulkRecords::index_new() {
 
 void BulkRecords::put(const RKEY& key, std::string_view record) {
   if (records_.size() >= UINT32_MAX - 1) FATAL();
+  if (record.size() > LARGE) {
+    // The chunks kept from before and not yet filled again are given back
+    // first: what is held stays what is stored, however large the records.
+    if (used_ + 1 < chunks_.size()) chunks_.resize(used_ + 1);
+    large_.push_back(std::make_unique_for_overwrite<char[]>(record.size()));
+    std::memcpy(large_.back().get(), record.data(), record.size());
+    records_.push_back({key, std::string_view(large_.back().get(), record.size())});
+    bytes_ += record.size() + sizeof(Record);
+    return;
+  }
   while (used_ < chunks_.size() && chunks_[used_].capacity() - chunks_[used_].size() < record.size())
     ++used_;
   if (used_ == chunks_.size()) {
@@ -99,6 +111,8 @@ void BulkRecords::clear(bool keep_memory) {
     chunks_.clear();
   }
   used_ = 0;
+  large_.clear();
+  large_.shrink_to_fit();
   records_.clear();
   records_.shrink_to_fit();
   slots_.clear();

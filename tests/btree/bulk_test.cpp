@@ -198,3 +198,28 @@ TEST_F(BtreeTest, LargeBulkRecordsAreCutIntoBlocksByTheirBytes) {
   EXPECT_GE(blocks, 6u);
   EXPECT_EQ(all_records(bt), want);
 }
+
+TEST_F(BtreeTest, BulkRecordsOfEverySizeAreKeptAsStored) {
+  // Small records and records of several hundred kilobytes, in turns and
+  // stored twice, through writes aside that reuse the memory of the small
+  // ones and give back that of the large: each is read back as stored,
+  // before the flush and after.
+  beginbulk(bt, std::size_t{1} << 20);
+  std::map<std::string, std::string> want;
+  for (int round = 0; round < 2; round++)
+    for (int i = 0; i < 24; i++) {
+      const bool large = (i / 4 + round) % 2 == 1;
+      std::string key = seq_key(i);
+      want[key] = record_for(key, 30 + i, round);
+      if (large) want[key] += std::string(270000, static_cast<char>('a' + i));
+      add(key, want[key]);
+      if (i % 5 == 0) {
+        EXPECT_EQ(get(key), want[key]) << i;
+      }
+    }
+  for (auto& [k, v] : want) ASSERT_EQ(get(k), v) << k;
+  ASSERT_TRUE(endbulk(bt));
+  expect_sound();
+  reopen();
+  EXPECT_EQ(all_records(bt), want);
+}
