@@ -58,6 +58,13 @@ class BulkRecords {
   std::size_t slot_of(const RKEY& key, std::uint64_t hash) const;
   // Enters the entries stored since the last lookup into the table.
   void index_new();
+  // Keys of a letter and a number (the keys of records: I12, F7) are also
+  // noted in a bit of their number, so that looking up one that is not
+  // there (as the key allocator does for each new key) reads only that
+  // bit; the table is made only for the others.
+  // Whether key is of that form, with its letter (from 0) and number.
+  static bool numbered(const RKEY& key, std::size_t* letter, std::uint32_t* number);
+  std::vector<std::uint64_t> numbers_[26];
   std::vector<std::string> chunks_;   // never grown past their capacity
   std::size_t used_ = 0;              // the chunk being filled
   // Records too large for a chunk (large index records, say), each in
@@ -282,11 +289,14 @@ class Txn {
   bool exchanged_ = false;
   std::map<FKEY, NodePtr> nodes_;
   // The file of every block written, by file key. A large change (a bulk
-  // load) writes thousands: only the headers of the last few are kept in
-  // memory, the others are read back from their files when needed.
+  // load) writes thousands: only the headers of the last few written or
+  // read are kept in memory, the others are read back from their files
+  // when needed.
   std::map<FKEY, std::string> block_temps_;
   std::map<FKEY, NodePtr> block_headers_;
   std::deque<FKEY> recent_;  // the blocks of block_headers_, oldest first
+  // Keeps header among the last few, the oldest forgotten.
+  void remember_header(const NodePtr& header);
 };
 
 // Replays a journal left in the database directory (renames whose source

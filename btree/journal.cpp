@@ -178,7 +178,13 @@ NodePtr Txn::node(FKEY fkey) {
   it = block_headers_.find(fkey);
   if (it != block_headers_.end()) return it->second;
   auto t = block_temps_.find(fkey);
-  if (t != block_temps_.end()) return read_temp_header(bt_, t->second, fkey);
+  if (t != block_temps_.end()) {
+    // Kept among the last headers: lookups tend to come back to a block
+    // (that of the next key to be issued, say).
+    NodePtr header = read_temp_header(bt_, t->second, fkey);
+    remember_header(header);
+    return header;
+  }
   NodePtr n = getindex(bt_, fkey);
   if (!n) {
     if (errno == ENOENT) BTDAMAGED(bt_, fkey2path(fkey), "it is missing");
@@ -205,6 +211,11 @@ void Txn::add_block(const std::string& temp, const NodePtr& header) {
     if (file_layer().unlink(bpath(bt_, t->second)) != 0) FATAL();
     t->second = temp;
   }
+  remember_header(header);
+}
+
+void Txn::remember_header(const NodePtr& header) {
+  const FKEY fkey = header->i_self;
   if (!block_headers_.count(fkey)) {
     recent_.push_back(fkey);
     if (recent_.size() > static_cast<std::size_t>(BTCACHESIZE)) {

@@ -223,3 +223,26 @@ TEST_F(BtreeTest, BulkRecordsOfEverySizeAreKeptAsStored) {
   reopen();
   EXPECT_EQ(all_records(bt), want);
 }
+
+TEST_F(BtreeTest, BulkRecordsAreFoundWhateverTheFormOfTheirKey) {
+  // Keys of a letter and a number, and keys of every other form, next to
+  // keys that differ from them by a little, before and after a write
+  // aside (which forgets what the memory held).
+  const std::vector<std::string> stored = {"I1",  "I64", "I65", "F12", "Z9", "S9999999",
+                                           "I012", "i5", "IF1", "NA123", "VUOPT", "X"};
+  const std::vector<std::string> absent = {"I2",  "I63", "I66", "I0",  "F1",  "F13", "F120",
+                                           "I12", "i4",  "IF2", "NA12", "VUOP", "Y",  "S9999998"};
+  beginbulk(bt, 4096);
+  for (int round = 0; round < 2; ++round) {
+    for (const std::string& k : stored) add(k, k + " record " + std::to_string(round));
+    for (const std::string& k : stored) EXPECT_EQ(get(k), k + " record " + std::to_string(round)) << k;
+    for (const std::string& k : absent) EXPECT_FALSE(isrecord(bt, str2rkey(k))) << k;
+    // Enough to be written aside.
+    for (int i = 0; i < 200; ++i) add(seq_key(i), record_for(seq_key(i), 40, round));
+    for (const std::string& k : stored) EXPECT_EQ(get(k), k + " record " + std::to_string(round)) << k;
+    for (const std::string& k : absent) EXPECT_FALSE(isrecord(bt, str2rkey(k))) << k;
+  }
+  ASSERT_TRUE(endbulk(bt));
+  for (const std::string& k : stored) EXPECT_EQ(get(k), k + " record 1") << k;
+  for (const std::string& k : absent) EXPECT_FALSE(isrecord(bt, str2rkey(k))) << k;
+}
