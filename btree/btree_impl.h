@@ -122,6 +122,15 @@ struct btree_s {
   // into, under temporary names; committed when bulk mode is flushed or
   // ended, or anything reads the files directly. Null when none is open.
   std::unique_ptr<Txn> b_bulktxn;
+  // The block a lookup in the bulk change last came to, with the keys it
+  // covers, while no index of the change has changed since (b_txnchanges
+  // counts the changes of any change's indexes).
+  struct {
+    FKEY block = 0;
+    std::optional<RKEY> lower, upper;
+    std::uint64_t at = 0;
+  } b_bulklast;
+  std::uint64_t b_txnchanges = 1;
   int b_ntemps = 0;               // temporary names given ("tmp1", "tmp2", ...)
   WriteLog b_log;
   std::size_t b_logbudget;        // the log is merged when it passes this size

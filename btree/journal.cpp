@@ -154,6 +154,7 @@ Txn::Txn(BTREE bt) : bt_(bt), master_(bt->b_master->i_self) {
   if (!bt->b_write) FATAL();
   // While a bulk load's change is open every change goes into it.
   if (bt->b_bulktxn) FATAL();
+  ++bt->b_txnchanges;
 }
 
 namespace {
@@ -194,6 +195,7 @@ NodePtr Txn::node(FKEY fkey) {
 }
 
 index_s* Txn::change(FKEY fkey) {
+  ++bt_->b_txnchanges;
   auto it = nodes_.find(fkey);
   if (it != nodes_.end()) return it->second.get();
   auto copy = std::make_shared<index_s>(*node(fkey));
@@ -201,7 +203,10 @@ index_s* Txn::change(FKEY fkey) {
   return copy.get();
 }
 
-void Txn::add_new(const NodePtr& index) { nodes_[index->i_self] = index; }
+void Txn::add_new(const NodePtr& index) {
+  ++bt_->b_txnchanges;
+  nodes_[index->i_self] = index;
+}
 
 void Txn::add_block(const std::string& temp, const NodePtr& header) {
   const FKEY fkey = header->i_self;
@@ -245,6 +250,7 @@ void Txn::read_bytes(FKEY fkey, std::int64_t off, std::int64_t len, std::string*
 }
 
 void Txn::abandon() {
+  ++bt_->b_txnchanges;
   for (auto& [fkey, temp] : block_temps_) file_layer().unlink(bpath(bt_, temp));
   block_temps_.clear();
   block_headers_.clear();
@@ -255,6 +261,7 @@ void Txn::abandon() {
 }
 
 void Txn::set_master(FKEY fkey) {
+  ++bt_->b_txnchanges;
   master_ = fkey;
   master_changed_ = true;
 }
@@ -262,6 +269,7 @@ void Txn::set_master(FKEY fkey) {
 std::string Txn::temp_name() { return strprintf("tmp%d", ++bt_->b_ntemps); }
 
 void Txn::commit() {
+  ++bt_->b_txnchanges;
   Journal j;
   std::vector<std::string> written;  // the new files
   for (auto& [fkey, temp] : block_temps_) {
