@@ -69,10 +69,11 @@ struct Validation {
   int links_of = -1;  // the family whose links were put there last
 };
 
-Validation& state() {
-  static Validation v;
-  return v;
-}
+// At namespace scope, not in the function: it is reached for every line,
+// and a function's static is checked at every call.
+Validation validation;
+
+Validation& state() { return validation; }
 
 bool mending = true;
 
@@ -481,10 +482,18 @@ bool validate_gedcom(std::FILE* fp, const std::vector<FileNote>& notes) {
   long records = 0;
   for (;;) {
     int lev = curlev;
-    char *xref, *tag, *val;
+    char *xref_text, *tag_text, *val_text;
     const char* msg;
-    int r = file_to_line(fp, tt, &lev, &xref, &tag, &val, &msg);
+    LinePieces lens;
+    int r = file_to_line(fp, tt, &lev, &xref_text, &tag_text, &val_text, &msg, &lens);
     if (r < 0) break;
+    // A bad line has no value and no tag to go by.
+    std::string_view xref, tag, val;
+    if (r == 1) {
+      xref = std::string_view(xref_text, lens.xref);
+      tag = std::string_view(tag_text, lens.tag);
+      val = std::string_view(val_text, lens.val);
+    }
     if (r == 1 && last_line_split()) handle_warn(mndlng, lineno);
     const bool good = r == 1 && lev <= curlev + 1;
     if (good && void_level >= 0 && lev > void_level) {
@@ -494,14 +503,14 @@ bool validate_gedcom(std::FILE* fp, const std::vector<FileNote>& notes) {
     }
     void_level = -1;
     if (good && mending && lev >= 1 && v.rec_type != KIND_HEAD && void_pointer(tag, val)) {
-      handle_warn(mndvoi, lineno, tag);
+      handle_warn(mndvoi, lineno, tag_text);
       void_level = lev;
     } else if (!good) {
       if (r == 0)
         handle_err("%s", msg);
       else
         handle_err(badlev, lineno);
-      handle_value(r == 0 || !tag ? "" : tag, val, lineno);
+      handle_value(tag, val, lineno);
     } else if (lev >= 2) {
       handle_value(tag, val, lineno);
     } else if (lev == 1) {

@@ -223,12 +223,6 @@ void place_line(NODE* pcur, int* pcurlev, int lev, std::string_view xref, std::s
 
 namespace {
 
-// The lengths of the label, tag and value of a line parsed, for the tree
-// builders, which would otherwise measure them again.
-struct LinePieces {
-  std::size_t xref = 0, tag = 0, val = 0;
-};
-
 // The line grammar, with lines longer than max_len characters (once
 // trailing white space is removed) too long. The lengths of the pieces go
 // to *pieces when it is given.
@@ -365,7 +359,8 @@ bool last_line_split() { return long_lines.just_split; }
 
 namespace {
 
-// file_to_line, with the lengths of the pieces of the line in *pieces.
+// file_to_line, with the lengths of the pieces of the line in *pieces
+// when it is given.
 int file_line(std::FILE* fp, TRANTABLE tt, int* plev, char** pxref, char** ptag, char** pval,
               const char** pmsg, LinePieces* pieces) {
   *pmsg = nullptr;
@@ -404,12 +399,17 @@ int file_line(std::FILE* fp, TRANTABLE tt, int* plev, char** pxref, char** ptag,
         ll.whole += ll.rest;
         if (tt) ll.whole = translate_string(tt, ll.whole, ll.whole.size() * MAX_MAP_SIDE + 2);
         int r = split_long_line(plev, pxref, ptag, pval, pmsg);
-        if (pieces) *pieces = {std::strlen(*pxref), std::strlen(*ptag), std::strlen(*pval)};
+        if (pieces) {
+          // A line that cannot be split has no tag to measure.
+          *pieces = r == 1 ? LinePieces{std::strlen(*pxref), std::strlen(*ptag), std::strlen(*pval)}
+                           : LinePieces{};
+        }
         return r;
       }
     }
     if (toolong) {
       *pxref = *pval = empty_text;
+      if (pieces) *pieces = {};
       *pmsg = line_message(rerlng);
       return 0;
     }
@@ -422,6 +422,11 @@ int file_line(std::FILE* fp, TRANTABLE tt, int* plev, char** pxref, char** ptag,
 int file_to_line(std::FILE* fp, TRANTABLE tt, int* plev, char** pxref, char** ptag,
                  char** pval, const char** pmsg) {
   return file_line(fp, tt, plev, pxref, ptag, pval, pmsg, nullptr);
+}
+
+int file_to_line(std::FILE* fp, TRANTABLE tt, int* plev, char** pxref, char** ptag,
+                 char** pval, const char** pmsg, LinePieces* pieces) {
+  return file_line(fp, tt, plev, pxref, ptag, pval, pmsg, pieces);
 }
 
 int string_to_line(char** ps, int* plev, char** pxref, char** ptag, char** pval,
