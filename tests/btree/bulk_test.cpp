@@ -246,3 +246,26 @@ TEST_F(BtreeTest, BulkRecordsAreFoundWhateverTheFormOfTheirKey) {
   for (const std::string& k : stored) EXPECT_EQ(get(k), k + " record 1") << k;
   for (const std::string& k : absent) EXPECT_FALSE(isrecord(bt, str2rkey(k))) << k;
 }
+
+TEST_F(BtreeTest, LookupsInABulkChangeFollowItsBlocksAsTheySplit) {
+  // The key allocator's way: each new key looked up just before it is
+  // stored, while what was stored before is written aside in small parts
+  // that split the blocks those lookups came to.
+  beginbulk(bt, 2048);
+  std::map<std::string, std::string> want;
+  for (int i = 1; i <= 800; ++i) {
+    const std::string key = "I" + std::to_string(i);
+    ASSERT_FALSE(isrecord(bt, str2rkey(key))) << key;
+    want[key] = record_for(key, 20 + i % 30);
+    add(key, want[key]);
+    // Keys just stored, and one further back.
+    for (int back : {i - 1, i - 3, 1 + (i * 37 + 11) % i}) {
+      if (back < 1) continue;
+      const std::string k = "I" + std::to_string(back);
+      ASSERT_EQ(get(k), want[k]) << k << " after " << key;
+    }
+  }
+  ASSERT_TRUE(endbulk(bt));
+  expect_sound();
+  EXPECT_EQ(all_records(bt), want);
+}
