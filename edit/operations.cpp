@@ -4,6 +4,11 @@
 
 #include "btree/btree.h"
 #include "edit/add_child.h"
+#include "edit/delete_indi.h"
+#include "edit/merge_fams.h"
+#include "edit/merge_indis.h"
+#include "edit/remove_from_family.h"
+#include "edit/swap.h"
 #include "support/fatal.h"
 #include "support/messages.h"
 #include "support/session.h"
@@ -35,13 +40,21 @@ std::array<EditEntry, NUM_EDIT_OPS> table = {{
     {EditOp::add_child, ronlye, [](const EditArgs& a, bool) { return add_child(a.indi, a.fam); }},
     {EditOp::add_spouse, ronlye, nullptr},
     {EditOp::add_family, ronlya, nullptr},
-    {EditOp::remove_child, ronlye, nullptr},
-    {EditOp::remove_spouse, ronlye, nullptr},
-    {EditOp::delete_indi, ronlye, nullptr},
-    {EditOp::swap_children, ronlye, nullptr},
-    {EditOp::swap_families, ronlye, nullptr},
-    {EditOp::merge_indis, ronlym, nullptr},
-    {EditOp::merge_fams, ronlym, nullptr},
+    {EditOp::remove_child, ronlye,
+     [](const EditArgs& a, bool) { return remove_child(a.indi, a.fam, a.flag); }},
+    {EditOp::remove_spouse, ronlye,
+     [](const EditArgs& a, bool) { return remove_spouse(a.indi, a.fam, a.flag); }},
+    {EditOp::delete_indi, ronlye,
+     [](const EditArgs& a, bool) -> NODE {
+       // The person is gone: there is no record to go on with.
+       delete_indi(a.indi, a.flag);
+       return nullptr;
+     }},
+    {EditOp::swap_children, ronlye, [](const EditArgs& a, bool) { return swap_children(a.fam); }},
+    {EditOp::swap_families, ronlye, [](const EditArgs& a, bool) { return swap_families(a.indi); }},
+    {EditOp::merge_indis, ronlym,
+     [](const EditArgs& a, bool) { return merge_indis(a.indi, a.indi2); }},
+    {EditOp::merge_fams, ronlym, [](const EditArgs& a, bool) { return merge_fams(a.fam, a.fam2); }},
 }};
 
 EditEntry& entry(EditOp op) {

@@ -14,15 +14,33 @@
 #include "support/session.h"
 #include "support/user_port.h"
 
-bool empty_edit_file() {
-  if (editfile.empty()) return false;
+namespace {
+
+// The edit file emptied, as a descriptor open for writing; -1 when it
+// cannot be.
+int open_emptied() {
+  if (editfile.empty()) return -1;
   // Emptied in place (never removed and made again under the same name in
   // a shared directory); made anew only when it is gone.
   int fd = ::open(editfile.c_str(), O_WRONLY | O_TRUNC | O_NOFOLLOW);
   if (fd < 0 && errno == ENOENT)
     fd = ::open(editfile.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW, 0600);
-  if (fd < 0) return false;
-  return ::close(fd) == 0;
+  return fd;
+}
+
+}  // namespace
+
+bool empty_edit_file() {
+  const int fd = open_emptied();
+  return fd >= 0 && ::close(fd) == 0;
+}
+
+FilePtr open_edit_file() {
+  const int fd = open_emptied();
+  if (fd < 0) return nullptr;
+  FilePtr fp(::fdopen(fd, "w"));
+  if (!fp) ::close(fd);
+  return fp;
 }
 
 namespace {

@@ -213,6 +213,12 @@ inline constexpr const char* noxmrg = "Two parents of different sexes cannot be 
 inline constexpr const char* cfpmrg = "Do you really want to merge these two persons?";
 inline constexpr const char* nofmrg = "A family cannot be merged with itself.";
 inline constexpr const char* cffmrg = "Do you really want to merge these two families?";
+// Links that imported or damaged records hold on one side only (or that
+// lead to no record), met while removing, deleting and merging.
+inline constexpr const char* onermv = "%s and family %s were linked on one side only; the link was removed.";
+inline constexpr const char* delone = "The person was removed; links held on one side only were dropped: %s.";
+inline constexpr const char* mrgmnd = "The records were merged; links held on one side only were mended: %s.";
+inline constexpr const char* mrgdrp = "The records were merged; links to records that do not exist were dropped: %s.";
 inline constexpr const char* misnam = "Missing NAME line in INDI record; record ignored.\n";
 inline constexpr const char* noiref = "FAM record has no INDI references; record ignored.\n";
 inline constexpr const char* gdcker = "Checking GEDCOM file %s for errors.\n";

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "common/editing_port.h"
 #include "common/scratch_dir.h"
 #include "common/scripted_port.h"
 #include "gedlib/translat.h"
@@ -20,26 +21,6 @@
 #include "table_db_fixture.h"
 
 namespace {
-
-// A port whose editor runs are scripted: each run notes what the edit file
-// held and writes the next text into it (nullopt leaves it alone).
-class EditingPort : public ScriptedPort {
- public:
-  std::deque<std::optional<std::string>> edits;
-  std::vector<std::string> seen;
-
-  void run_editor(const std::string& command) override {
-    ScriptedPort::run_editor(command);
-    seen.push_back(read_file(editfile));
-    if (edits.empty()) {
-      ADD_FAILURE() << "the editor ran more often than scripted";
-      return;
-    }
-    std::optional<std::string> text = edits.front();
-    edits.pop_front();
-    if (text) write_file(editfile, *text);
-  }
-};
 
 class TableEditors : public ::testing::Test {
  protected:
