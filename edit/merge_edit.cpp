@@ -35,8 +35,3 @@ NodePtr edit_combined(NODE combined, std::string_view again, const MergeCheck& c
     if (!ask_yes_or_no_msg(msg ? msg : "", again)) return nullptr;
   }
 }
-
-void show_merge_links(const std::string& mended, const std::string& dropped) {
-  if (!dropped.empty()) mprintf(mrgdrp, dropped.c_str());
-  else if (!mended.empty()) mprintf(mrgmnd, mended.c_str());
-}

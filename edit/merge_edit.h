@@ -4,7 +4,6 @@
 #pragma once
 
 #include <functional>
-#include <string>
 #include <string_view>
 
 #include "gedlib/node.h"
@@ -20,8 +19,3 @@ using MergeCheck = std::function<bool(NODE tree, const char** pmsg)>;
 // asked again (yes edits once more). The tree that passed, or null when
 // the user gave up or the edit file could not be written.
 NodePtr edit_combined(NODE combined, std::string_view again, const MergeCheck& check);
-
-// After a merge: names on the message line the links held on one side
-// only that were mended, or (first) those leading to no record that were
-// dropped; nothing when both lists are empty.
-void show_merge_links(const std::string& mended, const std::string& dropped);

@@ -67,13 +67,13 @@ NODE merge_fams(NODE old_fam, NODE kept) {
   // Every person of either family names the kept family as often as the
   // kept family names the person, in the places where it named either.
   RecordChange change;
-  std::string mended, dropped;
+  std::string one_sided;
   for (const std::string& key : distinct_link_keys({old_fam, kept}, {"HUSB", "WIFE", "CHIL"})) {
     const std::string xref = addat(key);
     NODE indi = live_indi(key);
     if (!indi) {
       unlink_lines(kept, {"HUSB", "WIFE", "CHIL"}, xref);
-      add_to_list(dropped, key);
+      add_to_list(one_sided, key);
       continue;
     }
     bool changed = false;
@@ -82,12 +82,12 @@ NODE merge_fams(NODE old_fam, NODE kept) {
                        &changed);
     added += relink(indi, {"FAMC"}, old_fam->n_xref, kept->n_xref, link_count(kept, "CHIL", xref),
                     "FAMC", &changed);
-    if (added > 0) add_to_list(mended, key);
+    if (added > 0) add_to_list(one_sided, key);
     if (changed) change.store(indi);
   }
   change.remove(old_fam);
   change.store(kept);
   change.commit();
-  show_merge_links(mended, dropped);
+  if (!one_sided.empty()) mprintf(mrgone, one_sided.c_str());
   return kept;
 }

@@ -85,14 +85,14 @@ NODE merge_indis(NODE old_indi, NODE kept) {
   // Every family of either person names the kept person as often as the
   // kept person names it, in the places where it named either.
   RecordChange change;
-  std::string mended, dropped;
+  std::string one_sided;
   const int new_sex = sex_of(kept);
   for (const std::string& key : distinct_link_keys({old_indi, kept}, {"FAMC", "FAMS"})) {
     const std::string xref = addat(key);
     NODE fam = live_fam(key);
     if (!fam) {
       unlink_lines(kept, {"FAMC", "FAMS"}, xref);
-      add_to_list(dropped, key);
+      add_to_list(one_sided, key);
       continue;
     }
     bool changed = false;
@@ -100,12 +100,12 @@ NODE merge_indis(NODE old_indi, NODE kept) {
                        link_count(kept, "FAMC", xref), "CHIL", &changed);
     added += relink(fam, {"HUSB", "WIFE"}, old_indi->n_xref, kept->n_xref,
                     link_count(kept, "FAMS", xref), spouse_line_tag(new_sex, fam), &changed);
-    if (added > 0) add_to_list(mended, key);
+    if (added > 0) add_to_list(one_sided, key);
     if (changed) store_family(change, fam);
   }
   change.remove(old_indi);
   change.store(kept);
   change.commit();
-  show_merge_links(mended, dropped);
+  if (!one_sided.empty()) mprintf(mrgone, one_sided.c_str());
   return kept;
 }

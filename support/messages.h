@@ -217,8 +217,7 @@ inline constexpr const char* cffmrg = "Do you really want to merge these two fam
 // lead to no record), met while removing, deleting and merging.
 inline constexpr const char* onermv = "%s and family %s were linked on one side only; the link was removed.";
 inline constexpr const char* delone = "The person was removed; links held on one side only were dropped: %s.";
-inline constexpr const char* mrgmnd = "The records were merged; links held on one side only were mended: %s.";
-inline constexpr const char* mrgdrp = "The records were merged; links to records that do not exist were dropped: %s.";
+inline constexpr const char* mrgone = "The records were merged; links held on one side only were mended or dropped: %s.";
 inline constexpr const char* misnam = "Missing NAME line in INDI record; record ignored.\n";
 inline constexpr const char* noiref = "FAM record has no INDI references; record ignored.\n";
 inline constexpr const char* gdcker = "Checking GEDCOM file %s for errors.\n";
