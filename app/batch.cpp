@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <string>
 
+#include "app/batch_check.h"
 #include "app/batch_port.h"
 #include "app/session.h"
 #include "btree/btree.h"
@@ -27,11 +28,12 @@ constexpr const char* batch_usage =
     "usage: kinloom-batch DATABASE import FILE\n"
     "       kinloom-batch DATABASE export FILE\n"
     "       kinloom-batch DATABASE stats\n"
+    "       kinloom-batch DATABASE check\n"
     "       kinloom-batch --help\n";
 
 constexpr const char* batch_help =
-    "kinloom-batch: Kinloom's GEDCOM import and export and its database statistics,\n"
-    "for scripts and large files.\n"
+    "kinloom-batch: Kinloom's GEDCOM import and export, its database statistics\n"
+    "and its database check, for scripts and large files.\n"
     "\n"
     "  kinloom-batch DATABASE import FILE\n"
     "      Checks the GEDCOM file FILE and, when it has no errors, adds its records\n"
@@ -47,13 +49,22 @@ constexpr const char* batch_help =
     "  kinloom-batch DATABASE stats\n"
     "      Shows how many persons, families, sources, events and other records\n"
     "      DATABASE holds.\n"
+    "  kinloom-batch DATABASE check\n"
+    "      Checks the whole of DATABASE and says whether it is sound: the record\n"
+    "      store's files, every record readable and of the kind of its key, every\n"
+    "      link leading to a record of the right kind, every link between a person\n"
+    "      and a family held on both sides, the name and reference indexes matching\n"
+    "      the records, and the keys the file xrefs would issue. Prints one line\n"
+    "      per problem, naming the records, then a summary; exits 0 when the\n"
+    "      database is sound, 1 when it has problems. Reads only.\n"
     "\n"
     "DATABASE is found as kinloom finds it, through KLDATABASES. The counts and\n"
     "the closing message go to standard output; errors go to standard error.\n"
     "On a terminal, long work shows its progress on standard error.\n"
     "\n"
-    "Exit status: 0 when the work was done, 1 when it was refused or failed,\n"
-    "2 on wrong usage.\n";
+    "Exit status: 0 when the work was done (and, for check, the database is\n"
+    "sound), 1 when it was refused or failed (or check found problems), 2 on\n"
+    "wrong usage.\n";
 
 BatchPort* port = nullptr;
 
@@ -126,7 +137,8 @@ int batch_main(int argc, char** argv) {
   }
   std::string command = argc >= 3 ? argv[2] : "";
   bool with_file = command == "import" || command == "export";
-  if (!(with_file && argc == 4) && !(command == "stats" && argc == 3)) {
+  const bool alone = command == "stats" || command == "check";
+  if (!(with_file && argc == 4) && !(alone && argc == 3)) {
     std::fputs(batch_usage, stderr);
     return BATCH_USAGE;
   }
@@ -163,13 +175,17 @@ int batch_main(int argc, char** argv) {
   batch.window_to_err = true;
   if (!open_database(argv[1], command == "import")) return BATCH_FAILED;
   batch.window_to_err = false;
-  init_kinloom();
+  // The check reads the database as it is on disk, the file xrefs too,
+  // and needs nothing of a session.
+  if (command != "check") init_kinloom();
 
   if (with_file) batch.answers.push_back(argv[3]);
-  bool ok = command == "import" ? import_from_file()
+  bool sound = true;
+  bool ok = command == "import"   ? import_from_file()
             : command == "export" ? archive_in_file()
+            : command == "check"  ? (sound = check_command(), true)
                                   : show_stats();
   batch.finish(ok);
   close_kinloom();
-  return ok ? BATCH_OK : BATCH_FAILED;
+  return ok && sound ? BATCH_OK : BATCH_FAILED;
 }
