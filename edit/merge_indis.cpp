@@ -11,6 +11,7 @@
 #include "gedlib/record_change.h"
 #include "gedlib/record_split.h"
 #include "gedlib/record_valid.h"
+#include "gedlib/refn_index.h"
 #include "support/fatal.h"
 #include "support/messages.h"
 #include "support/user_port.h"
@@ -52,6 +53,16 @@ std::string_view spouse_line_tag(int sex, NODE fam) {
   return find_tag(fam->n_child, "HUSB") ? "WIFE" : "HUSB";
 }
 
+// True when the first reference of tree is held by no person but the two
+// being merged: the kept person may take the reference of the other.
+bool reference_of_the_two(NODE tree, NODE old_indi, NODE kept) {
+  NODE refn = find_tag(tree->n_child, "REFN");
+  if (!refn) return false;
+  for (const std::string& key : get_refns(refn->n_val, 'I'))
+    if (addat(key) != old_indi->n_xref && addat(key) != kept->n_xref) return false;
+  return true;
+}
+
 }  // namespace
 
 NODE merge_indis(NODE old_indi, NODE kept) {
@@ -70,7 +81,10 @@ NODE merge_indis(NODE old_indi, NODE kept) {
   }
   NodePtr combined = combine(old_indi, kept);
   NodePtr got = edit_combined(combined.get(), iredit, [&](NODE tree, const char** pmsg) {
-    return valid_indi_tree(tree, pmsg, combined.get());
+    if (valid_indi_tree(tree, pmsg, combined.get())) return true;
+    // The reference is checked last: a record refused only for the old
+    // person's reference passed every other check.
+    return *pmsg == badirf && reference_of_the_two(tree, old_indi, kept);
   });
   combined.reset();
   if (!got || !ask_yes_or_no(cfpmrg)) return nullptr;

@@ -114,6 +114,31 @@ TEST_F(MergeIndis, SpousesOfUnknownSexAndOfTheSameFamily) {
   EXPECT_EQ(database_problems(), "");
 }
 
+TEST_F(MergeIndis, TheKeptPersonMayTakeTheOtherOnesReference) {
+  // Bob (I4) has no reference, the other Bob (I16) has bob-2, Rob (I18)
+  // has bob-9.
+  load_records("0 @I18@ INDI\n1 NAME Rob /Smith/\n1 REFN bob-9\n");
+  NODE other = indi("I16");
+  RecordChange change;
+  NODE refn = create_node("", "REFN", "bob-2", other);
+  refn->n_sibling = other->n_child->n_sibling;
+  other->n_child->n_sibling = refn;
+  change.store(other);
+  change.commit();
+  const std::string combined =
+      "0 @I4@ INDI\n1 NAME Bob /Smith/\n1 REFN bob-2\n1 SEX M\n1 BIRT\n  2 DATE 1920\n"
+      "1 FAMC @F1@\n";
+  std::string robs = combined;
+  robs.replace(robs.find("bob-2"), 5, "bob-9");
+  port.edits = {robs, combined};
+  port.answers = {"y", "y"};
+  EXPECT_EQ(merge_indis(other, indi("I4")), indi("I4"));
+  EXPECT_EQ(port.seen[0], combined);
+  EXPECT_EQ(port.messages, Strings{badirf});  // Rob's is still his
+  EXPECT_EQ(get_refns("bob-2", 'I'), Strings{"I4"});
+  EXPECT_EQ(database_problems(), "");
+}
+
 TEST_F(MergeIndis, RefusedOrAbandonedChangesNothing) {
   const std::string john = retrieve_record("I1"), mary = retrieve_record("I2");
   EXPECT_EQ(merge_indis(indi("I1"), indi("I1")), nullptr);

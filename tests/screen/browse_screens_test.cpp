@@ -108,17 +108,16 @@ TEST_F(BrowseScreen, PersonScreenNavigation) {
   ASSERT_TRUE(keys("q", main_title));
 }
 
-// The keys whose operations (removing, swapping, merging) are still to
-// come.
+// The keys whose operations (editing and adding) are still to come.
 TEST_F(BrowseScreen, KeysWithoutTheirOperationsChangeNothing) {
   ASSERT_TRUE(browse_to("John/Smith", person_title));
   const Rows before = contents(1, 22);
-  term->type("ehrdnaxA");
+  term->type("ehnaA");
   ASSERT_TRUE(term->wait_quiet());
   EXPECT_EQ(contents(1, 22), before);
   ASSERT_TRUE(keys("u", family_title));
   const Rows fam = contents(1, 22);
-  term->type("esrdnx");
+  term->type("esn");
   ASSERT_TRUE(term->wait_quiet());
   EXPECT_EQ(contents(1, 22), fam);
 }
