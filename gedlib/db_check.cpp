@@ -303,9 +303,9 @@ class Checker {
   void check_xrefs(const std::array<XrefKind, NKINDS>& kinds);
   template <class Arg, class... Args>
   void problem(const std::string& key, const char* fmt, Arg arg, Args... args) {
-    problems_.push_back({key, strprintf(fmt, arg, args...)});
+    problems_.push_back({key, strprintf(fmt, arg, args...), fault_});
   }
-  void problem(const std::string& key, const char* text) { problems_.push_back({key, text}); }
+  void problem(const std::string& key, const char* text) { problems_.push_back({key, text, fault_}); }
 
   std::vector<Record> records_;
   // Record indexes by Id: canonical keys by kind and number, others here.
@@ -325,6 +325,7 @@ class Checker {
   std::unordered_map<std::string, std::uint32_t> tag_numbers_;
   std::unordered_map<std::uint32_t, std::uint32_t> tag_codes_;
   std::vector<DbProblem> problems_;
+  DbFault fault_ = DbFault::store;  // of the problems found now
 };
 
 Id Checker::odd_id(std::string_view key) {
@@ -637,6 +638,7 @@ std::vector<DbProblem> Checker::run(DbCheckCounts* counts) {
   DbCheckCounts read;
   // A record store whose tree is broken cannot be walked.
   std::string why;
+  fault_ = DbFault::store;
   if (!checkbtree(BTR, &why)) {
     problem("", chkstr, why.c_str());
     return std::move(problems_);
@@ -659,6 +661,7 @@ std::vector<DbProblem> Checker::run(DbCheckCounts* counts) {
   // against the records).
   std::deque<NameRecord> index;
   std::vector<RKEY> index_keys;
+  fault_ = DbFault::record;
   const bool whole = traverse(BTR, bmaster(BTR), nullptr, [&](BTREE bt, INDEX block) {
     BlockRecords recs;
     if (!readblock(bt, block->i_self, &recs)) return false;
@@ -677,11 +680,16 @@ std::vector<DbProblem> Checker::run(DbCheckCounts* counts) {
     }
     return true;
   });
+  fault_ = DbFault::store;
   if (!whole) problem("", chkwlk);
+  fault_ = DbFault::pointer;
   check_pointers();
+  fault_ = DbFault::link;
   check_links();
+  fault_ = DbFault::index;
   check_index(index, index_keys);
   check_unfiled();
+  fault_ = DbFault::keys;
   if (xrefs) check_xrefs(kinds);
   else problem("xrefs", chkxrf);
   if (counts) *counts = read;

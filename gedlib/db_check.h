@@ -28,9 +28,15 @@
 #include <string>
 #include <vector>
 
+// The kinds of problems, by what was found wrong: the record store, a
+// record that cannot be read or is not what its key says, a pointer, a
+// link held on one side only, an index, the keys the file xrefs issues.
+enum class DbFault { store, record, pointer, link, index, keys };
+
 struct DbProblem {
   std::string key;   // the record or index record where it was found
   std::string text;  // what is wrong, in a sentence that names the key
+  DbFault fault = DbFault::record;
 };
 
 // What a check read: records (deleted ones included) and index records.

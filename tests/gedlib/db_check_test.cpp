@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -129,6 +130,20 @@ void put_xrefs(const std::string& db, const std::vector<std::int32_t>& words) {
              std::string(reinterpret_cast<const char*>(words.data()), words.size() * 4));
 }
 
+TEST_F(DbCheck, ProblemsSayWhatKindOfFaultTheyAre) {
+  put("I2", "0 @I2@ INDI\n1 NAME Eva /Elm/\n1 SEX F\n1 SOUR @S9@\n");
+  put("I3", "0 @I3@ INDI\n2 NAME Cain /Ash/\n");
+  std::map<DbFault, int> faults;
+  for (const DbProblem& p : check_database()) ++faults[p.fault];
+  // I3 cannot be read, so F1's CHIL line leads nowhere, as does I2's
+  // SOUR; neither names F1 back; Eva is not filed and neither Eve nor Cain
+  // is backed.
+  EXPECT_EQ(faults, (std::map<DbFault, int>{{DbFault::record, 1},
+                                            {DbFault::pointer, 2},
+                                            {DbFault::link, 2},
+                                            {DbFault::index, 3}}));
+}
+
 TEST_F(DbCheck, TheKeysTheXrefsFileWouldIssue) {
   // Sound: I1-I3, F1 and S1 in use; I4 was issued for a record never
   // stored (a change stopped short), and F2 taken back.
@@ -156,6 +171,7 @@ TEST_F(DbCheck, TheKeysTheXrefsFileWouldIssue) {
     SCOPED_TRACE(c.what);
     put_xrefs(db.path(), c.words);
     EXPECT_EQ(database_problems(), c.want);
+    for (const DbProblem& p : check_database()) EXPECT_EQ(p.fault, DbFault::keys);
   }
   put_xrefs(db.path(), {1, 2, 1, 1, 1, 5, 3, 2, 1, 2, 1});
 }
@@ -173,6 +189,7 @@ TEST_F(DbCheck, ADamagedRecordStoreIsTheOneProblem) {
   const std::string found = database_problems();
   EXPECT_EQ(found.rfind("The record store is damaged: ", 0), 0u) << found;
   EXPECT_EQ(std::count(found.begin(), found.end(), '\n'), 1) << found;
+  EXPECT_EQ(check_database()[0].fault, DbFault::store);
 }
 
 TEST_F(DbCheck, RecordsAreReadAsTheProgramReadsThem) {
