@@ -84,7 +84,9 @@ NODE merge_indis(NODE old_indi, NODE kept) {
     if (valid_indi_tree(tree, pmsg, combined.get())) return true;
     // The reference is checked last: a record refused only for the old
     // person's reference passed every other check.
-    return *pmsg == badirf && reference_of_the_two(tree, old_indi, kept);
+    // (Messages are compared as texts: equal literals need not be one.)
+    return *pmsg && std::string_view(*pmsg) == badirf &&
+           reference_of_the_two(tree, old_indi, kept);
   });
   combined.reset();
   if (!got || !ask_yes_or_no(cfpmrg)) return nullptr;

@@ -305,7 +305,9 @@ class Checker {
   void problem(const std::string& key, const char* fmt, Arg arg, Args... args) {
     problems_.push_back({key, strprintf(fmt, arg, args...), fault_});
   }
-  void problem(const std::string& key, const char* text) { problems_.push_back({key, text, fault_}); }
+  void problem(const std::string& key, const char* text) {
+    problems_.push_back({key, text, fault_});
+  }
 
   std::vector<Record> records_;
   // Record indexes by Id: canonical keys by kind and number, others here.
@@ -425,7 +427,8 @@ void Checker::read_record(const std::string& key, std::string_view text) {
     const std::string_view target = pointer_key(line.value());
     const Id to = target.empty() ? 0 : id_of(target);
     const std::uint32_t code = tag_code(line.tag);
-    if (to) pointers_.push_back({static_cast<std::uint32_t>(index), to, tag_number(code, line.tag)});
+    if (to)
+      pointers_.push_back({static_cast<std::uint32_t>(index), to, tag_number(code, line.tag)});
     if (!in_root || line.lev != base + 1) continue;
     if (person && code == tag_code("NAME"))
       names_.push_back({keep(line.value()), hash_of(line.value())});
@@ -581,7 +584,8 @@ void Checker::check_index(const std::deque<NameRecord>& index, const std::vector
     const std::string shown(rec.text(static_cast<int>(e.i)));
     const char* index_name = names ? "Name" : "Reference";
     if (!backed) problem(ikey, names ? chknix : chkrix, ikey.c_str(), shown.c_str(), key.c_str());
-    else if (!e.right_key) problem(ikey, chkwix, index_name, ikey.c_str(), shown.c_str(), key.c_str());
+    else if (!e.right_key)
+      problem(ikey, chkwix, index_name, ikey.c_str(), shown.c_str(), key.c_str());
     else problem(ikey, chktwc, index_name, ikey.c_str(), shown.c_str(), key.c_str());
   }
 }
@@ -592,7 +596,8 @@ void Checker::check_unfiled() {
     for (std::uint32_t j = 0; j < rec.nnames; ++j) {
       const Name& name = names_[rec.names + j];
       bool earlier = false;
-      for (std::uint32_t e = 0; e < j && !earlier; ++e) earlier = names_[rec.names + e].hash == name.hash;
+      for (std::uint32_t e = 0; e < j && !earlier; ++e)
+        earlier = names_[rec.names + e].hash == name.hash;
       if (name.text.len == 0 || earlier || name.filed) continue;
       const std::string key = key_of(rec.id);
       problem(key, chknnf, key.c_str(), std::string(text(name.text)).c_str());

@@ -12,7 +12,9 @@
 namespace {
 
 // The lines of text as a chain ("" for none).
-NodePtr lines(const char* text) { return NodePtr(*text ? string_to_node(std::string(text)) : nullptr); }
+NodePtr lines(const char* text) {
+  return NodePtr(*text ? string_to_node(std::string(text)) : nullptr);
+}
 // The text of a chain of level-1 lines (which it frees).
 std::string text_of(NODE chain) {
   NodePtr owned(chain);

@@ -50,8 +50,9 @@ TEST_F(RemoveFromFamily, BothSidesOfTheLinkGo) {
     port.prompts.clear();
     port.answers = {c.answers.begin(), c.answers.end()};
     NODE person = indi(c.indi);
-    EXPECT_EQ(c.spouse ? remove_spouse(person, nullptr, false) : remove_child(person, nullptr, false),
-              indi(c.indi));
+    NODE done = c.spouse ? remove_spouse(person, nullptr, false)
+                         : remove_child(person, nullptr, false);
+    EXPECT_EQ(done, indi(c.indi));
     EXPECT_EQ(port.prompts, c.prompts);
     EXPECT_EQ(port.messages.back(), c.spouse ? oksrmv : okcrmv);
     EXPECT_EQ(retrieve_record(c.indi), c.indi_after);

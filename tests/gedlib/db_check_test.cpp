@@ -164,8 +164,10 @@ TEST_F(DbCheck, TheKeysTheXrefsFileWouldIssue) {
       {"a key free twice", {4, 1, 1, 1, 1, 5, 0, 4, 4, 2, 1, 2, 1},
        "xrefs: the free key number I0 was never issued.\n"
        "xrefs: the free key I4 is listed more than once.\n"},
-      {"a file cut short", {1, 1, 1, 1, 1, 4, 2, 1, 2}, "xrefs: the file of record keys cannot be read.\n"},
-      {"a count below one", {0, 1, 1, 1, 1, 4, 2, 1, 2, 1}, "xrefs: the file of record keys cannot be read.\n"},
+      {"a file cut short", {1, 1, 1, 1, 1, 4, 2, 1, 2},
+       "xrefs: the file of record keys cannot be read.\n"},
+      {"a count below one", {0, 1, 1, 1, 1, 4, 2, 1, 2, 1},
+       "xrefs: the file of record keys cannot be read.\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

@@ -98,7 +98,8 @@ TEST_F(DeleteMerge, TheFamilyScreenRemovesAndSwaps) {
   ASSERT_TRUE(keys_then("x", "Identify the first child to swap."));
   ASSERT_TRUE(keys_then("i", "Identify the second child to swap."));
   ASSERT_TRUE(keys("ji", "The two children were swapped."));
-  EXPECT_EQ(contents(8, 9), (Rows{"   child: Bob SMITH (I4)", "   child: Ann SMITH, b. 1921. (I3)"}));
+  EXPECT_EQ(contents(8, 9),
+            (Rows{"   child: Bob SMITH (I4)", "   child: Ann SMITH, b. 1921. (I3)"}));
   // d: Ann out of the family; the screen stays.
   ASSERT_TRUE(keys_then("d", "Please choose the child to remove from the family."));
   ASSERT_TRUE(keys_then("ji", "Do you really want to remove this child from his/her family?"));
@@ -149,7 +150,8 @@ TEST_F(DeleteMerge, PersonsAndFamiliesMergedThroughTheEditor) {
             "1 FAMS @F1@\n1 FAMS @F2@\n");
   ASSERT_TRUE(keys("y", person_title));
   EXPECT_EQ(content(1), "person: John SMITH (cousin-1)");
-  EXPECT_EQ(contents(6, 9), (Rows{"  spouse: Mary JONES, cb. 1921. (I2)", "    child: Ann SMITH, b. 1921. (I3)",
+  EXPECT_EQ(contents(6, 9), (Rows{"  spouse: Mary JONES, cb. 1921. (I2)",
+                                  "    child: Ann SMITH, b. 1921. (I3)",
                                   "  spouse: Mary JONES, m. 1919. (I2)",
                                   "    child: Bob SMITH, b. 1920. (I5)"}));
 
