@@ -15,7 +15,10 @@
 #include "gedcom/export.h"
 #include "gedcom/import.h"
 #include "gedcom/progress.h"
+#include "gedcom/validate.h"
 #include "gedlib/xref.h"
+#include "interp/interp.h"
+#include "interp/output.h"
 #include "support/fatal.h"
 #include "support/messages.h"
 #include "support/session.h"
@@ -25,22 +28,29 @@
 namespace {
 
 constexpr const char* batch_usage =
-    "usage: kinloom-batch DATABASE import FILE\n"
+    "usage: kinloom-batch DATABASE import [--strict] FILE\n"
     "       kinloom-batch DATABASE export FILE\n"
     "       kinloom-batch DATABASE stats\n"
+    "       kinloom-batch DATABASE report PROGRAM [OUTPUT]\n"
     "       kinloom-batch DATABASE check\n"
     "       kinloom-batch --help\n";
 
 constexpr const char* batch_help =
-    "kinloom-batch: Kinloom's GEDCOM import and export, its database statistics\n"
-    "and its database check, for scripts and large files.\n"
+    "kinloom-batch: Kinloom's GEDCOM import and export, its database statistics,\n"
+    "its report programs and its database check, for scripts and large files.\n"
     "\n"
-    "  kinloom-batch DATABASE import FILE\n"
+    "  kinloom-batch DATABASE import [--strict] FILE\n"
     "      Checks the GEDCOM file FILE and, when it has no errors, adds its records\n"
-    "      to DATABASE with new keys. Errors and warnings are written to the file\n"
-    "      err.log in the current directory; any error refuses the whole file and\n"
-    "      leaves the database unchanged. A database that does not exist yet is\n"
-    "      created. Needs write access: no other session may have DATABASE open.\n"
+    "      to DATABASE with new keys. The file may be in any of GEDCOM's character\n"
+    "      sets (its CHAR line says which); its text is stored in UTF-8. Errors and\n"
+    "      warnings are written to the file err.log in the current directory; any\n"
+    "      error refuses the whole file and leaves the database unchanged. Problems\n"
+    "      that can be mended without guessing (a person without a name, a record\n"
+    "      without a key, a name of unusual form, a line too long, a pointer to\n"
+    "      @VOID@) are mended, each noted in err.log as a warning; with --strict\n"
+    "      they are errors. A database that does not exist yet is created, and\n"
+    "      removed again when the file is refused. Needs write access: no other\n"
+    "      session may have DATABASE open.\n"
     "  kinloom-batch DATABASE export FILE\n"
     "      Saves every record of DATABASE in the GEDCOM file FILE (found through\n"
     "      KLARCHIVES like the export of the menus). An existing FILE is replaced\n"
@@ -49,6 +59,15 @@ constexpr const char* batch_help =
     "  kinloom-batch DATABASE stats\n"
     "      Shows how many persons, families, sources, events and other records\n"
     "      DATABASE holds.\n"
+    "  kinloom-batch DATABASE report PROGRAM [OUTPUT]\n"
+    "      Runs the report program PROGRAM (found through KLPROGRAMS like the\n"
+    "      report command of the menus) on DATABASE. What the report writes goes\n"
+    "      to the file OUTPUT (found through KLREPORTS; an existing file is\n"
+    "      replaced when the report ends), else to standard output. The\n"
+    "      program's questions are answered by the lines of standard input, one\n"
+    "      line each (an empty answer once it has ended). Messages, what the\n"
+    "      program prints and its errors go to standard error. Reads only:\n"
+    "      others may have DATABASE open for reading.\n"
     "  kinloom-batch DATABASE check\n"
     "      Checks the whole of DATABASE and says whether it is sound: the record\n"
     "      store's files, every record readable and of the kind of its key, every\n"
@@ -62,9 +81,9 @@ constexpr const char* batch_help =
     "the closing message go to standard output; errors go to standard error.\n"
     "On a terminal, long work shows its progress on standard error.\n"
     "\n"
-    "Exit status: 0 when the work was done (and, for check, the database is\n"
-    "sound), 1 when it was refused or failed (or check found problems), 2 on\n"
-    "wrong usage.\n";
+    "Exit status: 0 when the work was done (a report: the program ran\n"
+    "successfully; a check: the database is sound), 1 when it was refused or\n"
+    "failed (or a check found problems), 2 on wrong usage.\n";
 
 BatchPort* port = nullptr;
 
@@ -84,18 +103,36 @@ bool is_empty_directory(const std::string& path) {
   return std::filesystem::is_directory(path, ec) && std::filesystem::is_empty(path, ec);
 }
 
+// What open_database created for the run: nothing, a new directory, or
+// the contents of an empty directory that was there.
+enum class Created { nothing, directory, contents };
+
+// Takes away what open_database created, once the session is closed.
+void remove_created(const std::string& dir, Created created) {
+  std::error_code ec;
+  if (created == Created::directory) {
+    std::filesystem::remove_all(dir, ec);
+  } else if (created == Created::contents) {
+    for (const auto& entry : std::filesystem::directory_iterator(dir, ec))
+      std::filesystem::remove_all(entry.path(), ec);
+  }
+  if (created != Created::nothing) std::fprintf(stderr, dbrmvd, dir.c_str());
+}
+
 // Opens the session's database as kinloom does, for writing when write is
-// set (and then creating it when it does not exist). False after saying
-// why on standard error.
-bool open_database(const std::string& name, bool write) {
+// set (and then creating it when it does not exist, which *created tells).
+// False after saying why on standard error.
+bool open_database(const std::string& name, bool write, Created* created) {
   btreepath = name;
   kldatabases = env_or("KLDATABASES", ".");
   std::optional<std::string> found = filepath(btreepath, "r", kldatabases);
   readpath = found ? *found : btreepath;
   readonly = write ? 0 : 1;
 
+  *created = Created::nothing;
   BTR = openbtree(readpath, false, write);
   if (!BTR && write && (bterrno == 1 || (bterrno == 2 && is_empty_directory(readpath)))) {
+    const Created what = bterrno == 1 ? Created::directory : Created::contents;
     BTR = openbtree(readpath, true, true);
     if (!BTR) {
       std::fprintf(stderr, nocrdb, readpath.c_str());
@@ -103,6 +140,7 @@ bool open_database(const std::string& name, bool write) {
       return false;
     }
     initxref();
+    *created = what;
     std::fprintf(stderr, "Created the Kinloom database `%s'.\n", readpath.c_str());
   }
   if (!BTR) {
@@ -111,6 +149,7 @@ bool open_database(const std::string& name, bool write) {
     return false;
   }
   readonly = !bwrite(BTR);
+  if (brepaired(BTR)) std::fprintf(stderr, "%s\n", dbrepd);
   if (write && readonly) {
     std::fprintf(stderr, "The database is already opened for read access by %d users.\n  Try again later.\n",
                  bostat(BTR) - 1);
@@ -118,6 +157,20 @@ bool open_database(const std::string& name, bool write) {
     return false;
   }
   return true;
+}
+
+// The report program's output goes to output (through KLREPORTS), else to
+// standard output; everything else the run shows goes to standard error.
+bool run_report(BatchPort& batch, const char* program, const char* output) {
+  batch.window_to_err = true;
+  batch.reading_answers = true;
+  OutputDefault out;
+  out.kind = output ? OutputDefault::Kind::file : OutputDefault::Kind::standard_output;
+  if (output) out.name = output;
+  set_output_default(out);
+  bool ok = interp_program("main", {}, {program});
+  set_output_default({});
+  return ok;
 }
 
 bool show_stats() {
@@ -137,11 +190,14 @@ int batch_main(int argc, char** argv) {
   }
   std::string command = argc >= 3 ? argv[2] : "";
   bool with_file = command == "import" || command == "export";
+  const bool strict = command == "import" && argc == 5 && std::strcmp(argv[3], "--strict") == 0;
+  bool report = command == "report" && (argc == 4 || argc == 5);
   const bool alone = command == "stats" || command == "check";
-  if (!(with_file && argc == 4) && !(alone && argc == 3)) {
+  if (!(with_file && argc == 4) && !strict && !(alone && argc == 3) && !report) {
     std::fputs(batch_usage, stderr);
     return BATCH_USAGE;
   }
+  const char* file = with_file ? argv[argc - 1] : nullptr;
 
   BatchPort batch(stdout, stderr);
   // The port is installed for the run and taken away at its end.
@@ -163,29 +219,35 @@ int batch_main(int argc, char** argv) {
   // A file to load that cannot be read makes no new database.
   if (command == "import") {
     struct stat st;
-    const char* why = access(argv[3], R_OK) != 0 ? nofopn
-                      : stat(argv[3], &st) != 0 || !S_ISREG(st.st_mode) ? notreg
-                                                                        : nullptr;
-    if (why) {
-      std::fprintf(stderr, why, argv[3]);
-      std::fputc('\n', stderr);
+    std::string why;
+    if (access(file, R_OK) != 0)
+      why = with_reason(strprintf(nofopn, file), errno);
+    else if (stat(file, &st) != 0 || !S_ISREG(st.st_mode))
+      why = strprintf(notreg, file);
+    if (!why.empty()) {
+      std::fprintf(stderr, "%s\n", why.c_str());
       return BATCH_FAILED;
     }
   }
   batch.window_to_err = true;
-  if (!open_database(argv[1], command == "import")) return BATCH_FAILED;
+  Created created;
+  if (!open_database(argv[1], command == "import", &created)) return BATCH_FAILED;
   batch.window_to_err = false;
   // The check reads the database as it is on disk, the file xrefs too,
   // and needs nothing of a session.
   if (command != "check") init_kinloom();
 
-  if (with_file) batch.answers.push_back(argv[3]);
+  if (with_file) batch.answers.push_back(file);
+  set_import_mending(!strict);
   bool sound = true;
   bool ok = command == "import"   ? import_from_file()
             : command == "export" ? archive_in_file()
+            : report              ? run_report(batch, argv[3], argc == 5 ? argv[4] : nullptr)
             : command == "check"  ? (sound = check_command(), true)
                                   : show_stats();
   batch.finish(ok);
   close_kinloom();
+  // A database made for a file that was refused would only be in the way.
+  if (!ok) remove_created(readpath, created);
   return ok && sound ? BATCH_OK : BATCH_FAILED;
 }

@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <iostream>
 
 namespace {
 
@@ -20,7 +21,40 @@ void write_text(std::FILE* fp, std::string_view text) { std::fwrite(text.data(),
 
 }  // namespace
 
-void BatchPort::show_message(std::string_view text) { messages_.emplace_back(text); }
+void BatchPort::show_message(std::string_view text) {
+  // One message is one line, whether or not its text ends in a newline.
+  if (!text.empty() && text.back() == '\n') text.remove_suffix(1);
+  if (reading_answers) {
+    write_text(err_, text);
+    write_text(err_, "\n");
+    std::fflush(err_);
+    return;
+  }
+  messages_.emplace_back(text);
+}
+
+bool BatchPort::read_answer(std::string_view ttl, std::string* line) {
+  if (isatty(0)) {
+    write_text(err_, ttl);
+    write_text(err_, "\n");
+    std::fflush(err_);
+  }
+  return static_cast<bool>(std::getline(std::cin, *line));
+}
+
+int BatchPort::read_choice(std::string_view ttl, const std::vector<std::string>& items) {
+  if (isatty(0))
+    for (std::size_t i = 0; i < items.size(); ++i)
+      std::fprintf(err_, "  %zu. %s\n", i + 1, items[i].c_str());
+  std::string line;
+  int n = 0;
+  if (!read_answer(ttl, &line) || !parse_int_answer(line, &n) || n < 1 ||
+      n > static_cast<int>(items.size()))
+    return -1;
+  return n - 1;
+}
+
+bool BatchPort::input_ended() const { return reading_answers ? std::cin.eof() : StdioPort::input_ended(); }
 
 void BatchPort::stdout_text(std::string_view text) {
   if (text.empty()) return;
@@ -33,6 +67,13 @@ void BatchPort::stdout_text(std::string_view text) {
   out_at_line_start_ = text.back() == '\n';
   for (char c : text) stream_row_ += c == '\n';
   std::fflush(out_);
+}
+
+void BatchPort::fatal_text(std::string_view text) {
+  end_progress();
+  std::fflush(out_);
+  write_text(err_, text);
+  std::fflush(err_);
 }
 
 void BatchPort::clearw() {
@@ -57,14 +98,22 @@ void BatchPort::wfield(int row, int col, std::string_view str) {
 
 void BatchPort::wpos(int, int) { print_rows(); }
 
-std::string BatchPort::ask_for_string(std::string_view, std::string_view) {
+std::string BatchPort::ask_for_string(std::string_view ttl, std::string_view) {
+  if (reading_answers) {
+    std::string line;
+    return read_answer(ttl, &line) ? trim_answer(line) : std::string();
+  }
   if (answers.empty()) return std::string();
   std::string a = std::move(answers.front());
   answers.pop_front();
   return a;
 }
 
-int BatchPort::ask_for_char(std::string_view, std::string_view, std::string_view ptrn) {
+int BatchPort::ask_for_char(std::string_view ttl, std::string_view, std::string_view ptrn) {
+  std::string line;
+  if (reading_answers && read_answer(ttl, &line))
+    for (char c : line)
+      if (ptrn.find(c) != std::string_view::npos) return static_cast<unsigned char>(c);
   if (ptrn.find('n') != std::string_view::npos) return 'n';
   if (ptrn.find('q') != std::string_view::npos) return 'q';
   return ptrn.empty() ? 'q' : static_cast<unsigned char>(ptrn[0]);
@@ -76,9 +125,11 @@ int BatchPort::ask_for_char_msg(std::string_view msg, std::string_view ttl,
   return ask_for_char(ttl, prmpt, ptrn);
 }
 
-int BatchPort::choose_from_list(std::string_view, const std::vector<std::string>&) { return -1; }
-int BatchPort::choose_one_from_list(std::string_view, const std::vector<std::string>&) {
-  return -1;
+int BatchPort::choose_from_list(std::string_view ttl, const std::vector<std::string>& items) {
+  return reading_answers ? read_choice(ttl, items) : -1;
+}
+int BatchPort::choose_one_from_list(std::string_view ttl, const std::vector<std::string>& items) {
+  return reading_answers ? read_choice(ttl, items) : -1;
 }
 bool BatchPort::choose_list_with_delete(std::string_view, std::vector<std::string>&,
                                         const std::function<void(int)>&) {
@@ -88,25 +139,26 @@ bool BatchPort::choose_list_with_delete(std::string_view, std::vector<std::strin
 void BatchPort::print_rows() {
   if (rows_.empty()) return;
   end_progress();
+  std::FILE* out = window_to_err ? err_ : out_;
   // The rows go below the text written so far, with the empty rows
   // between as empty lines.
   int next = stream_row_;
   if (!out_at_line_start_) {
-    write_text(out_, "\n");
+    write_text(out, "\n");
     ++next;
   }
   for (auto& [row, text] : rows_) {
-    for (; next < row; ++next) write_text(out_, "\n");
+    for (; next < row; ++next) write_text(out, "\n");
     std::size_t end = text.find_last_not_of(' ');
-    write_text(out_, std::string_view(text).substr(0, end == std::string::npos ? 0 : end + 1));
-    write_text(out_, "\n");
+    write_text(out, std::string_view(text).substr(0, end == std::string::npos ? 0 : end + 1));
+    write_text(out, "\n");
     next = row + 1;
   }
   for (auto& [row, text] : rows_) printed_[row] = std::move(text);
   rows_.clear();
   stream_row_ = next;
   out_at_line_start_ = true;
-  std::fflush(out_);
+  std::fflush(out);
 }
 
 void BatchPort::finish(bool ok) {

@@ -14,6 +14,12 @@
 //   is none); yes-or-no questions are answered no, choosers are quit.
 // - Progress (stage, records done, percent) is shown on standard error,
 //   on one line rewritten in place, only when standard error is a terminal.
+// - For a report (reading_answers set) the report output may be standard
+//   output, so everything else goes to standard error: the window's text
+//   and the messages, as they come. The program's questions are answered
+//   by the lines of standard input in turn ("" once it has ended; a
+//   chooser takes the number of an entry, counted from 1), each question
+//   shown on standard error when standard input is a terminal.
 #pragma once
 
 #include <cstdio>
@@ -32,9 +38,13 @@ class BatchPort : public StdioPort {
   // While set (opening the database), text for the window goes to
   // standard error: it can only be an error.
   bool window_to_err = false;
+  // Set for a report (above).
+  bool reading_answers = false;
 
   void show_message(std::string_view text) override;
   void stdout_text(std::string_view text) override;
+  // The fatal stop's text goes to standard error.
+  void fatal_text(std::string_view text) override;
   void clearw() override;
   void wfield(int row, int col, std::string_view str) override;
   void wpos(int row, int col) override;
@@ -55,10 +65,17 @@ class BatchPort : public StdioPort {
 
   // Shows progress on err when it is a terminal (throttled).
   void progress(const char* stage, long records, double fraction);
+  bool input_ended() const override;
   // Removes the progress line, if one is shown.
   void end_progress();
 
  private:
+  // The next line of standard input, after showing the question when
+  // standard input is a terminal; false at its end.
+  bool read_answer(std::string_view ttl, std::string* line);
+  // The entry a chooser's answer names, or -1.
+  int read_choice(std::string_view ttl, const std::vector<std::string>& items);
+
   std::FILE* out_;
   std::FILE* err_;
   std::map<int, std::string> rows_;

@@ -27,6 +27,8 @@ const char* open_error_text(int code) {
     case 4: return "could not open, read or write a block file.";
     case 5: return "name of database is too long.";
     case 6: return "The database is already open for writing.";
+    case 7: return "the key file's open status is damaged; kinloom -f resets it.";
+    case 8: return "the key file is damaged; restore a copy of the database.";
     default: return nullptr;
   }
 }
@@ -82,7 +84,11 @@ void init_kinloom() {
   klreports = env_or("KLREPORTS", ".");
   klarchives = env_or("KLARCHIVES", ".");
 
-  openxref();  // a database without a usable xrefs file runs with the allocator closed
+  // After the forced reset, or an open that repaired the mark of a session
+  // that was killed, the key allocator is made again from the records the
+  // store holds. A database whose xrefs file cannot be written runs with
+  // the allocator closed.
+  openxref(forceopen != 0 || (BTR && brepaired(BTR)));
 }
 
 void close_kinloom() {

@@ -1,5 +1,8 @@
 #include <unistd.h>
 
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <string>
 
 #include "app/session.h"
@@ -13,6 +16,49 @@
 #include "ui/main_menu.h"
 
 namespace {
+
+constexpr const char* kinloom_help =
+    "Kinloom: a genealogical database and report generator for character terminals.\n"
+    "\n"
+    "  -a   log every memory allocation and release to the file alloc.log\n"
+    "  -f   set the database's open status back to no readers and no writer before\n"
+    "       opening it (Kinloom also does this by itself when the session that\n"
+    "       left the status has ended)\n"
+    "  -k   hide record keys in person lists and displays\n"
+    "  -r   open the database for reading only\n"
+    "  -w   insist on write access: refuse to start when others are reading\n"
+    "\n"
+    "database is a Kinloom database directory; without it Kinloom asks for one.\n"
+    "Kinloom offers to create it when it does not exist. At any menu or browse\n"
+    "screen, ? shows what each key does and how to name a person.\n"
+    "\n"
+    "Environment:\n"
+    "  KLDATABASES  colon-separated directories in which database is looked for\n"
+    "               (a name beginning with / or . is taken as given); default .\n"
+    "  KLARCHIVES   directories for the GEDCOM files the database is saved in\n"
+    "  KLPROGRAMS   directories of report programs\n"
+    "  KLREPORTS    directory of report output files\n"
+    "  KLEDITOR     the editor for records and tables; else ED, else EDITOR,\n"
+    "  EDITOR       else vi\n";
+
+// --help and unknown options are answered before the screen starts, so
+// that a script or a mistyped option sees plain text.
+void answer_without_screen(int argc, char** argv) {
+  for (int i = 1; i < argc && std::strcmp(argv[i], "--") != 0; ++i) {
+    if (std::strcmp(argv[i], "--help") == 0) {
+      std::printf("usage: %s\n\n%s", usage, kinloom_help);
+      std::exit(0);
+    }
+  }
+  opterr = 0;
+  for (int c; (c = ::getopt(argc, argv, "akrwfm")) != -1;) {
+    if (c == '?') {
+      std::fprintf(stderr, "usage: %s\n", usage);
+      std::exit(2);
+    }
+  }
+  optind = 0;  // the options are read again once the screen is up
+}
 
 [[noreturn]] void usage_exit() {
   stdout_printf("%s", usage);
@@ -47,7 +93,7 @@ void read_options(int argc, char** argv) {
       stdout_printf("%s", iddbse);
       exit_it(1);
     }
-    btreepath = answer;
+    btreepath = expand_home(answer);
   }
   if (btreepath.empty()) usage_exit();
 }
@@ -74,6 +120,7 @@ void force_open() {
 }  // namespace
 
 int kinloom_main(int argc, char** argv) {
+  answer_without_screen(argc, argv);
   start_screen();
   set_signals();
   set_final_cleanup(final_cleanup);
@@ -98,6 +145,8 @@ int kinloom_main(int argc, char** argv) {
     }
   }
   readonly = !bwrite(BTR);
+  // A status left by a killed session was set back by the open.
+  if (brepaired(BTR)) message(dbrepd);
   if (readonly && writeable) {
     stdout_printf("The database is already opened for ");
     stdout_printf("read access by %d users.\n  ", bostat(BTR) - 1);

@@ -30,6 +30,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/best_time.h"
 #include "bench/gedcom_db.h"
 #include "btree/btree.h"
 #include "gedlib/cache.h"
@@ -40,17 +41,7 @@
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
-double seconds_since(Clock::time_point t0) {
-  return std::chrono::duration<double>(Clock::now() - t0).count();
-}
-
-double median(std::vector<double> v) {
-  if (v.empty()) return 0;
-  std::nth_element(v.begin(), v.begin() + static_cast<long>(v.size() / 2), v.end());
-  return v[v.size() / 2];
-}
+using Clock = BenchClock;
 
 long resident_kib() {
   long pages = 0, resident = 0;

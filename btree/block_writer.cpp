@@ -22,13 +22,14 @@ BlockWriter::BlockWriter(BTREE bt, const std::string& temp, std::int64_t size,
   // longer than the new file: writing over its pages is cheap, while
   // shrinking or removing a file makes some file systems write or discard
   // its blocks at once.
+  // (A symbolic link under the name is never written through: it is
+  // replaced by a new file.)
   std::string path = bpath(bt, temp);
-  fd_ = FileHandle(file_layer().open(path, O_RDWR | O_CREAT, 0666));
+  fd_ = FileHandle(file_layer().open(path, O_RDWR | O_CREAT | O_NOFOLLOW, 0666));
   struct stat st;
-  if (fd_.ok() && file_layer().fstat(fd_.get(), &st) == 0 && st.st_size > size) {
+  if (!fd_.ok() || (file_layer().fstat(fd_.get(), &st) == 0 && st.st_size > size)) {
     fd_.reset();
-    if (file_layer().unlink(path) != 0) FATAL();
-    fd_ = FileHandle(file_layer().open(path, O_RDWR | O_CREAT | O_EXCL, 0666));
+    fd_ = FileHandle(create_file(path, O_RDWR));
   }
   if (!fd_.ok()) FATAL();
 }

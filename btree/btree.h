@@ -63,7 +63,8 @@ using BLOCK = index_s*;
 
 // The last record-store error: 0 none; 1 no such database directory; 2 key
 // file; 3 index file; 4 block file; 5 name too long; 6 already open for
-// writing.
+// writing; 7 the key file's open status is damaged (the forced reset mends
+// it); 8 the key file is damaged.
 extern int bterrno;
 // The session's database.
 extern BTREE BTR;
@@ -71,7 +72,10 @@ extern BTREE BTR;
 // Opens (and with cflag creates) the database in dir, for writing when writ
 // is true and no one else has it open, else for reading; null with bterrno
 // set on failure. The open status is changed under an exclusive lock of the
-// key file.
+// key file. The session holds a lock of its own on the key file until it
+// closes (shared for a reader, exclusive for the writer), so that a status
+// left by a session that was killed is known and set back by the next
+// open (brepaired), while one that a living session holds is kept.
 [[nodiscard]] BTREE openbtree(const std::string& dir, bool cflag, bool writ);
 // Gives back this session's reader count or writer mark (re-reading the
 // count under the lock first); a writer first merges what is pending,
@@ -86,16 +90,27 @@ bool closebtree(BTREE btree);
 [[nodiscard]] bool syncbtree(BTREE btree);
 
 // The forced reset of the open status (option -f): sets k_ostat in dir's
-// key file to 0, under the same lock as openbtree.
+// key file to 0, under the same lock as openbtree; a status that living
+// sessions hold is left to them.
 enum class ResetResult { ok, unreadable, unwritable };
 [[nodiscard]] ResetResult resetbtree(const std::string& dir);
 
 // Accessors of the open database.
 const std::string& bbasedir(BTREE btree);
 bool bwrite(BTREE btree);   // this session has write access
+// The open found the open status of a session that had been killed (a
+// writer mark or reader counts that no living session held) and set it
+// back, finishing what the killed writer left, as the forced reset would.
+bool brepaired(BTREE btree);
 int bostat(BTREE btree);    // the key file's open status as this session holds it
 // The master index (owned by btree), with what is pending merged first.
 INDEX bmaster(BTREE btree);
+
+// True when a file at path (or the file a link at path leads to) would lie
+// inside a database directory: bt's (which may be null), or any that holds
+// a key file; *dbdir (when given) is then that directory. No file is ever
+// written there but the store's own.
+bool in_database_dir(BTREE bt, const std::string& path, std::string* dbdir = nullptr);
 
 RKEY str2rkey(std::string_view str);
 std::string rkey2str(const RKEY& rkey);

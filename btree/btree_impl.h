@@ -14,6 +14,7 @@
 #include "btree/btree.h"
 #include "btree/file_layer.h"
 #include "btree/layout.h"
+#include "support/fatal.h"
 
 using NodePtr = std::shared_ptr<index_s>;
 
@@ -41,6 +42,7 @@ struct btree_s {
   int b_ncache = 0;         // slots of the index cache
   std::vector<NodePtr> b_cache;  // most recently placed first; nulls follow the used slots
   bool b_write = false;
+  bool b_repaired = false;  // the open found a status no living session held
 
   // Block and index files open for reading, by FKEY (oldest first).
   std::vector<std::pair<FKEY, int>> b_fds;
@@ -97,6 +99,9 @@ inline constexpr std::int64_t MAXBUFFEREDBLOCK = std::int64_t{4} << 20;
 
 // Paths.
 std::string bpath(BTREE bt, std::string_view rel);
+// Damage found in a file of bt's database (rel: its name in the database
+// directory): the fatal stop, naming the file and what is wrong with it.
+#define BTDAMAGED(bt, rel, what) DAMAGED((bt)->b_basedir, bpath((bt), (rel)), (what))
 std::string fkeypath(BTREE bt, FKEY fkey);
 bool valid_fkey(FKEY fkey);
 
@@ -120,8 +125,11 @@ NodePtr crtindex(BTREE bt);
 // Index and block headers; the index cache.
 void initcache(BTREE bt, int n);
 // Reads the header of fkey; null with bterrno 3 when the file cannot be
-// opened. A short or damaged header is fatal.
+// opened. A damaged file (a short or impossible header, one that names
+// another file key, a size that is not the header's) is fatal.
 NodePtr readindex(BTREE bt, FKEY fkey);
+// The same checks on the header of fkey's file open at fd, read into node.
+void read_header(BTREE bt, FKEY fkey, int fd, index_s* node);
 // Replaces the whole file of index->i_self (through a temporary file).
 void writeindex(BTREE bt, const index_s& index);
 NodePtr getindex(BTREE bt, FKEY fkey);
@@ -227,6 +235,29 @@ bool replay_journal(const std::string& basedir, int keyfd, KEYFILE* kf);
 void remove_stale_temps(const std::string& basedir);
 inline constexpr const char* JOURNAL = "journal";
 inline constexpr const char* JOURNALTMP = "journal.tmp";
+
+// The checks of one descent from the master to a block, each of which
+// ends in the fatal stop naming the damaged file: no index is passed twice
+// (a child that leads back up the tree) or deeper than MAXDEPTH, every
+// child is a file key, a child's file can be read, and the block reached
+// holds only keys between the separators that led to it.
+class DescentCheck {
+ public:
+  explicit DescentCheck(BTREE bt) : bt_(bt) {}
+  // Before the child at pos of index is followed; its file key.
+  FKEY down(const index_s& index, int pos);
+  // The child node read for the last down (null when it could not be).
+  void reached(const NodePtr& child);
+  // The block the descent ends at.
+  void at_block(const index_s& block);
+
+ private:
+  BTREE bt_;
+  FKEY passed_[MAXDEPTH + 1] = {};
+  int npassed_ = 0;
+  FKEY child_ = 0;  // the child of the last down
+  std::optional<RKEY> lo_, hi_;  // the separators around the way taken
+};
 
 // Descent to the block for key. With repair, indexes whose i_parent is
 // stale are rewritten and the block's i_parent is set in memory. path

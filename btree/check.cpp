@@ -49,7 +49,7 @@ class Checker {
     std::string why;
     if (!decode_node(buf, node, &why)) return fail(path + ": " + why);
     if (node->i_self != fkey) return fail(path + " names another file key");
-    std::int64_t want = BTNODESIZE + (node->is_block() ? node->data_size() : 0);
+    std::int64_t want = node->file_size();
     if (st.st_size != want)
       return fail(strprintf("%s is %lld bytes, its header says %lld", path.c_str(),
                             static_cast<long long>(st.st_size), static_cast<long long>(want)));

@@ -67,6 +67,16 @@ int PosixFileLayer::flock(int fd, int op) {
   do r = ::flock(fd, op); while (r < 0 && errno == EINTR);
   return r;
 }
+int PosixFileLayer::ofd_lock(int fd, short type, off_t start, off_t len) {
+  struct flock fl {};
+  fl.l_type = type;
+  fl.l_whence = SEEK_SET;
+  fl.l_start = start;
+  fl.l_len = len;
+  int r;
+  do r = ::fcntl(fd, F_OFD_SETLK, &fl); while (r < 0 && errno == EINTR);
+  return r;
+}
 bool PosixFileLayer::list(const std::string& dir, std::vector<std::string>* names) {
   std::unique_ptr<DIR, int (*)(DIR*)> d(::opendir(dir.c_str()), ::closedir);
   if (!d) return false;
@@ -118,4 +128,9 @@ bool copy_all(int in, off_t in_off, int out, off_t out_off, std::size_t n) {
 bool path_exists(const std::string& path) {
   struct stat st;
   return file_layer().stat(path, &st) == 0;
+}
+
+int create_file(const std::string& path, int access) {
+  if (file_layer().unlink(path) != 0 && errno != ENOENT) return -1;
+  return file_layer().open(path, access | O_CREAT | O_EXCL, 0666);
 }

@@ -4,6 +4,7 @@
 // fails, or stops the process, on the N-th change to the disk.
 #pragma once
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/types.h>
 #include <sys/uio.h>
@@ -39,6 +40,10 @@ class FileLayer {
   virtual int stat(const std::string& path, struct stat* st) = 0;
   virtual int fstat(int fd, struct stat* st) = 0;
   virtual int flock(int fd, int op) = 0;
+  // A lock of the open file description fd (fcntl's F_OFD_SETLK, never
+  // waiting) on len bytes from start: type F_RDLCK, F_WRLCK or F_UNLCK.
+  // These locks and those of flock do not meet.
+  virtual int ofd_lock(int fd, short type, off_t start, off_t len) = 0;
   // The names in a directory, without "." and ".."; false when it cannot
   // be read.
   virtual bool list(const std::string& dir, std::vector<std::string>* names) = 0;
@@ -62,6 +67,7 @@ class PosixFileLayer : public FileLayer {
   int stat(const std::string& path, struct stat* st) override;
   int fstat(int fd, struct stat* st) override;
   int flock(int fd, int op) override;
+  int ofd_lock(int fd, short type, off_t start, off_t len) override;
   bool list(const std::string& dir, std::vector<std::string>* names) override;
 };
 
@@ -100,3 +106,8 @@ bool write_all(int fd, const void* buf, std::size_t n, off_t off);
 bool copy_all(int in, off_t in_off, int out, off_t out_off, std::size_t n);
 // True when path exists (as anything).
 bool path_exists(const std::string& path);
+// A new file at path, open for writing (access: O_WRONLY or O_RDWR):
+// whatever had the name before (a stale temporary file, or a symbolic link
+// planted there) is removed first and the file is created exclusively, so
+// that nothing is ever written where a link points. -1 on failure.
+int create_file(const std::string& path, int access = O_WRONLY);

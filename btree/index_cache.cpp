@@ -10,6 +10,7 @@
 
 #include "btree/btree_impl.h"
 #include "support/fatal.h"
+#include "support/strings.h"
 
 void initcache(BTREE bt, int n) {
   bt->b_ncache = n < 5 ? 5 : n;
@@ -89,17 +90,31 @@ void forget_all_fds(BTREE bt) {
   bt->b_spares.clear();
 }
 
+void read_header(BTREE bt, FKEY fkey, int fd, index_s* node) {
+  const std::string path = fkey2path(fkey);
+  unsigned char buf[BTNODESIZE];
+  struct stat st;
+  if (file_layer().fstat(fd, &st) != 0) FATAL();
+  if (st.st_size < BTNODESIZE || !read_all(fd, buf, BTNODESIZE, 0))
+    BTDAMAGED(bt, path, "it is shorter than a header");
+  std::string why;
+  if (!decode_node(buf, node, &why)) BTDAMAGED(bt, path, why);
+  if (node->i_self != fkey)
+    BTDAMAGED(bt, path, strprintf("its header names file key %d", static_cast<int>(node->i_self)));
+  // Every file is written whole under another name before it is put in
+  // place: one whose size is not its header's has been damaged since.
+  if (st.st_size != node->file_size())
+    BTDAMAGED(bt, path, strprintf("it is %lld bytes where its header says %lld",
+                                  static_cast<long long>(st.st_size),
+                                  static_cast<long long>(node->file_size())));
+}
+
 NodePtr readindex(BTREE bt, FKEY fkey) {
   if (!valid_fkey(fkey)) FATAL();
   int fd = node_fd(bt, fkey);
   if (fd < 0) { bterrno = 3; return nullptr; }
-  unsigned char buf[BTNODESIZE];
-  if (!read_all(fd, buf, BTNODESIZE, 0)) FATAL();
   auto node = std::make_shared<index_s>();
-  std::string why;
-  // (A block shorter than its header says is found when its records are
-  // read: every read of record bytes must be whole.)
-  if (!decode_node(buf, node.get(), &why) || node->i_self != fkey) FATAL();
+  read_header(bt, fkey, fd, node.get());
   return node;
 }
 

@@ -129,10 +129,12 @@ bool replay_journal(const std::string& basedir, int keyfd, KEYFILE* kf) {
     if (n == 0) break;
     text.append(buf, static_cast<std::size_t>(n));
     off += n;
-    if (text.size() > (std::size_t{64} << 20)) return false;
+    if (text.size() > (std::size_t{64} << 20)) DAMAGED(basedir, path, "it is far too long");
   }
+  // A journal is put in place whole, by a rename: one that cannot be read
+  // as one has been damaged since.
   Journal j;
-  if (!parse_journal(text, &j)) return false;
+  if (!parse_journal(text, &j)) DAMAGED(basedir, path, "it is not a whole journal");
   if (!apply_journal(basedir, j, keyfd, kf)) return false;
   remove_stale_temps(basedir);
   return true;
@@ -158,7 +160,10 @@ NodePtr Txn::node(FKEY fkey) {
   it = block_headers_.find(fkey);
   if (it != block_headers_.end()) return it->second;
   NodePtr n = getindex(bt_, fkey);
-  if (!n) FATAL();
+  if (!n) {
+    if (errno == ENOENT) BTDAMAGED(bt_, fkey2path(fkey), "it is missing");
+    FATAL();
+  }
   return n;
 }
 
@@ -195,7 +200,7 @@ void Txn::commit() {
   for (auto& [fkey, node] : nodes_) {
     std::string temp = temp_name();
     encode_node(*node, buf);
-    FileHandle fd(file_layer().open(bpath(bt_, temp), O_WRONLY | O_CREAT | O_TRUNC, 0666));
+    FileHandle fd(create_file(bpath(bt_, temp)));
     if (!fd.ok() || !write_all(fd.get(), buf, BTNODESIZE, 0) ||
         file_layer().close(fd.release()) != 0)
       FATAL();
@@ -242,7 +247,7 @@ void Txn::commit() {
   } else if (!j.renames.empty() || j.master) {
     std::string text = format_journal(j);
     std::string tmp = bpath(bt_, JOURNALTMP);
-    FileHandle fd(file_layer().open(tmp, O_WRONLY | O_CREAT | O_TRUNC, 0666));
+    FileHandle fd(create_file(tmp));
     if (!fd.ok() || !write_all(fd.get(), text.data(), text.size(), 0) ||
         file_layer().fsync(fd.get()) != 0 || file_layer().close(fd.release()) != 0 ||
         file_layer().rename(tmp, bpath(bt_, JOURNAL)) != 0 || !sync_path(bt_->b_basedir))

@@ -3,6 +3,8 @@
 
 #include "btree/btree_impl.h"
 #include "support/fatal.h"
+#include "support/messages.h"
+#include "support/user_port.h"
 
 RKEY str2rkey(std::string_view str) {
   if (str.empty()) FATAL();
@@ -78,7 +80,21 @@ void nextfkey(BTREE bt) {
 
 FKEY crtblock(BTREE bt) {
   if (!bt->b_write) FATAL();
+  // A new file never takes the place of one that exists: a key file whose
+  // next file key names one is out of step with the tree (damaged), and
+  // the keys of files in use are passed over.
   FKEY fkey = bt->b_kfile.k_fkey;
+  if (path_exists(fkeypath(bt, fkey))) {
+    mprintf(keystp, fkeypath(bt, fkey).c_str());
+    // (The order of new files goes on from the first a new database gives
+    // out, "ab/ab"; the two before it are a new database's own.)
+    constexpr FKEY first = (1 << 16) | 1;
+    if (fkey_ordinal(fkey) < fkey_ordinal(first)) bt->b_kfile.k_fkey = fkey = first;
+    while (path_exists(fkeypath(bt, fkey))) {
+      nextfkey(bt);
+      fkey = bt->b_kfile.k_fkey;
+    }
+  }
   nextfkey(bt);
   if (!write_keyfile(bt->b_kfp.get(), bt->b_kfile)) FATAL();
   bt->b_dirty_files.insert("key");

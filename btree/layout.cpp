@@ -47,6 +47,11 @@ bool decode_node(const unsigned char* in, index_s* node, std::string* why) {
     if (n < 0 || n > MAXINDEXKEYS) { *why = "index key count out of range"; return false; }
     std::memcpy(node->i_rkeys, in + layout::rkeys, sizeof(RKEY) * NOENTS);
     std::memcpy(node->i_fkeys, in + layout::index_fkeys, sizeof(FKEY) * NOENTS);
+    for (int i = 2; i <= n; i++)
+      if (!(node->i_rkeys[i - 1] < node->i_rkeys[i])) {
+        *why = "index separators not increasing";
+        return false;
+      }
     return true;
   }
   if (!node->is_block()) { *why = "not an index or block header"; return false; }

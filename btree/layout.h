@@ -66,6 +66,8 @@ struct index_s {
   bool is_block() const { return i_type == BTBLOCKTYPE; }
   // A block's record bytes (the file size less the header).
   std::int64_t data_size() const;
+  // The size of the node's file: a header, and a block's records.
+  std::int64_t file_size() const { return BTNODESIZE + (is_block() ? data_size() : 0); }
 };
 
 struct KEYFILE {

@@ -25,6 +25,7 @@
 #include <fcntl.h>
 #include <sys/uio.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
@@ -207,6 +208,7 @@ void write_at_end(BTREE bt, const iovec* pieces, int n) {
 }  // namespace
 
 void log_append(BTREE bt, const RKEY& key, std::string_view record) {
+  if (is_group(key)) FATAL();  // would be read back as a group
   open_log(bt);
   unsigned char head[LOGENTRYHEADER];
   put(head, static_cast<std::uint32_t>(record.size()));
@@ -221,7 +223,7 @@ void log_append_group(BTREE bt, const WriteBatch& batch) {
   const std::uint64_t gen = bt->b_log.gen;
   std::string body;
   for (const auto& [key, record] : batch.records()) {
-    if (record.size() > LOGMAXRECORD) FATAL();
+    if (record.size() > LOGMAXRECORD || is_group(key)) FATAL();
     encode_entry(gen, key, record, body);
   }
   unsigned char count[LOGGROUPRECORD];
@@ -268,7 +270,15 @@ bool log_load(BTREE bt) {
   log.fd = std::move(fd);
   log.end = LOGHEADERSIZE;
   log.synced = true;  // what a killed writer synced is not known
-  if (got < LOGHEADERSIZE || std::memcmp(head, LOGMAGIC, sizeof LOGMAGIC) != 0) return true;
+  // A header cut short, or never written (zeros a power cut can leave),
+  // belongs to a log whose first entry was never stored; any other header
+  // that is not a log's has been damaged, and the records the log holds
+  // cannot be told from it.
+  if (got < LOGHEADERSIZE) return true;
+  if (std::memcmp(head, LOGMAGIC, sizeof LOGMAGIC) != 0) {
+    if (std::all_of(head, head + LOGHEADERSIZE, [](char c) { return c == 0; })) return true;
+    BTDAMAGED(bt, LOGFILE, "its header is not a log's");
+  }
   log.gen = get<std::uint64_t>(head + 8);
 
   std::string buf;  // the file's bytes from log.end on

@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 
 #include <cerrno>
+#include <cstdint>
 
 #include "btree/btree_impl.h"
 #include "support/fatal.h"
@@ -57,12 +58,25 @@ class KeyLock {
   bool ok_;
 };
 
+// Every session holds a lock on its key file for as long as it has the
+// database open: shared for a reader, exclusive for the writer (an open
+// file description's lock, which the kernel gives back when the process
+// ends however it ends). An open status on disk that no living session's
+// lock backs was left by a session that was killed.
+constexpr off_t SESSION_LOCK_START = 0;
+constexpr off_t SESSION_LOCK_LEN = 1;
+
+bool session_lock(int fd, short type) {
+  return file_layer().ofd_lock(fd, type, SESSION_LOCK_START, SESSION_LOCK_LEN) == 0;
+}
+
 // True when path holds something other than what a creation cut short
 // leaves of the n bytes at data (a part of them, or zeros where they were
 // not yet written): a file of an earlier database, which creating one
 // must not write over.
 bool holds_other(const std::string& path, const void* data, std::size_t n) {
-  FileHandle fd(file_layer().open(path, O_RDONLY, 0));
+  // (A symbolic link there is something other too.)
+  FileHandle fd(file_layer().open(path, O_RDONLY | O_NOFOLLOW, 0));
   if (!fd.ok()) return errno != ENOENT;
   struct stat st;
   if (file_layer().fstat(fd.get(), &st) != 0 || st.st_size > static_cast<off_t>(n)) return true;
@@ -75,10 +89,10 @@ bool holds_other(const std::string& path, const void* data, std::size_t n) {
   return false;
 }
 
-// Writes a whole new file (one that no one uses yet), on disk when this
-// returns true.
+// Writes a whole new file (one that no one uses yet) in place of what
+// had its name, on disk when this returns true.
 bool write_new_file(const std::string& path, const void* data, std::size_t n) {
-  FileHandle fd(file_layer().open(path, O_WRONLY | O_CREAT | O_TRUNC, 0666));
+  FileHandle fd(create_file(path));
   return fd.ok() && write_all(fd.get(), data, n, 0) && file_layer().fsync(fd.get()) == 0 &&
          file_layer().close(fd.release()) == 0;
 }
@@ -196,14 +210,30 @@ BTREE openbtree(const std::string& dir, bool cflag, bool writ) {
 
   auto bt = std::make_unique<btree_s>();
   bt->b_basedir = dir;
-  bt->b_kfp = FileHandle(file_layer().open(keypath, O_RDWR, 0));
+  // Not inherited by the programs Kinloom runs (the editor), which would
+  // otherwise keep the session's lock after the session ended.
+  bt->b_kfp = FileHandle(file_layer().open(keypath, O_RDWR | O_CLOEXEC, 0));
   if (!bt->b_kfp.ok()) { bterrno = 2; return nullptr; }
   int kfd = bt->b_kfp.get();
   KeyLock lock(kfd);
   KEYFILE kf;
   if (!lock.ok() || !read_keyfile(kfd, &kf)) { bterrno = 2; return nullptr; }
-  if (kf.k_ostat < 0) { bterrno = 6; return nullptr; }
-  bool alone = kf.k_ostat == 0;
+  // An open status no session can have written (below the writer's -1, or
+  // a count that cannot grow) is damage that the forced reset mends.
+  if (kf.k_ostat < -1 || kf.k_ostat == INT32_MAX) { bterrno = 7; return nullptr; }
+  // No one else is in the database when no living session holds a lock.
+  const bool alone = session_lock(kfd, F_WRLCK);
+  if (alone) {
+    if (kf.k_ostat != 0) {
+      // The status of a session that was killed: set back as -f would.
+      kf.k_ostat = 0;
+      bt->b_repaired = true;
+    }
+  } else {
+    // A living writer holds its lock exclusively; readers share theirs.
+    if (!session_lock(kfd, F_RDLCK)) { bterrno = 6; return nullptr; }
+    if (kf.k_ostat < 0) { bterrno = 6; return nullptr; }
+  }
   if (alone) {
     // No one else has it open: finish any change a killed writer left.
     if (path_exists(bpath(bt.get(), JOURNAL)) && !replay_journal(dir, kfd, &kf)) {
@@ -212,14 +242,14 @@ BTREE openbtree(const std::string& dir, bool cflag, bool writ) {
     }
     if (writ) remove_stale_temps(dir);
   }
-  if (!valid_fkey(kf.k_mkey) || !valid_fkey(kf.k_fkey)) { bterrno = 2; return nullptr; }
+  if (!valid_fkey(kf.k_mkey) || !valid_fkey(kf.k_fkey)) { bterrno = 8; return nullptr; }
 
   // The master is read before the open status changes, so that a database
   // whose master cannot be read is left as it was.
   initcache(bt.get(), BTCACHESIZE);
   bt->b_master = readindex(bt.get(), kf.k_mkey);
   if (!bt->b_master) return nullptr;  // bterrno 3
-  if (!bt->b_master->is_index()) FATAL();
+  if (!bt->b_master->is_index()) BTDAMAGED(bt.get(), fkey2path(kf.k_mkey), "the master is not an index");
   bt->b_kfile = kf;
   if (alone && path_exists(bpath(bt.get(), LOGFILE)) && !replay_log(bt.get())) {
     bterrno = 2;
@@ -227,7 +257,9 @@ BTREE openbtree(const std::string& dir, bool cflag, bool writ) {
   }
   kf = bt->b_kfile;
 
-  kf.k_ostat = (writ && kf.k_ostat == 0) ? -1 : kf.k_ostat + 1;
+  kf.k_ostat = (writ && alone) ? -1 : kf.k_ostat + 1;
+  // A reader shares the lock it took alone.
+  if (kf.k_ostat != -1 && alone && !session_lock(kfd, F_RDLCK)) { bterrno = 2; return nullptr; }
   if (!write_keyfile(kfd, kf)) { bterrno = 2; return nullptr; }
   bt->b_kfile = kf;
   bt->b_write = kf.k_ostat == -1;
@@ -306,6 +338,9 @@ bool closebtree(BTREE bt) {
   if (bt->b_write && synced) remove_stale_temps(bt->b_basedir);
   bool ok = lock.ok() && write_keyfile(kfd, kf);
   if (bt->b_write && file_layer().fsync(kfd) != 0) ok = false;
+  // The session's lock goes before the key file's, so that the next open
+  // sees this session gone together with its status.
+  session_lock(kfd, F_UNLCK);
   if (!ok) bterrno = 2;
   return ok && synced;
 }
@@ -316,6 +351,9 @@ ResetResult resetbtree(const std::string& dir) {
   KeyLock lock(fd.get());
   KEYFILE kf;
   if (!lock.ok() || !read_keyfile(fd.get(), &kf)) return ResetResult::unreadable;
+  // A status that living sessions hold is theirs: the open that follows
+  // refuses or shares as it finds them.
+  if (!session_lock(fd.get(), F_WRLCK)) return ResetResult::ok;
   kf.k_ostat = 0;
   if (!write_keyfile(fd.get(), kf)) return ResetResult::unwritable;
   return ResetResult::ok;
@@ -323,6 +361,7 @@ ResetResult resetbtree(const std::string& dir) {
 
 const std::string& bbasedir(BTREE bt) { return bt->b_basedir; }
 bool bwrite(BTREE bt) { return bt->b_write; }
+bool brepaired(BTREE bt) { return bt->b_repaired; }
 int bostat(BTREE bt) { return bt->b_kfile.k_ostat; }
 INDEX bmaster(BTREE bt) {
   merge_pending(bt);

@@ -18,19 +18,22 @@ using PendingIt = std::map<RKEY, std::string>::iterator;
 // whose parent link is stale get the right one as part of the change.
 FKEY txn_descend(Txn& txn, const RKEY& key, std::vector<FKEY>* path, std::optional<RKEY>* upper) {
   NodePtr node = txn.node(txn.master());
-  if (node->i_parent != 0) FATAL();
+  BTREE bt = txn.btree();
+  if (node->i_parent != 0) BTDAMAGED(bt, fkey2path(node->i_self), "the master has a parent");
   upper->reset();
+  DescentCheck check(bt);
   FKEY from = 0;
-  for (int depth = 0; node->is_index(); depth++) {
-    if (depth > MAXDEPTH) FATAL();
+  while (node->is_index()) {
     if (node->i_parent != from) txn.change(node->i_self)->i_parent = from;
     path->push_back(node->i_self);
     from = node->i_self;
     int pos;
-    FKEY child = child_for(*node, key, &pos);
+    child_for(*node, key, &pos);
     if (pos < node->i_nkeys) *upper = node->i_rkeys[pos + 1];
+    FKEY child = check.down(*node, pos);
     node = txn.node(child);
   }
+  check.at_block(*node);
   return node->i_self;
 }
 

@@ -3,10 +3,12 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <climits>
 
 #include "btree/btree_impl.h"
 #include "support/fatal.h"
+#include "support/strings.h"
 
 FKEY child_for(const index_s& index, const RKEY& key, int* pos) {
   // The last separator not above key: the child after it holds the key.
@@ -35,22 +37,55 @@ int search_block(const index_s& block, const RKEY& key, bool* found) {
   return lo;
 }
 
+FKEY DescentCheck::down(const index_s& index, int pos) {
+  const std::string at = fkey2path(index.i_self);
+  if (npassed_ > MAXDEPTH) BTDAMAGED(bt_, at, "the tree below the master is deeper than it can be");
+  passed_[npassed_++] = index.i_self;
+  FKEY child = index.i_fkeys[pos];
+  if (!valid_fkey(child)) BTDAMAGED(bt_, at, strprintf("its child %d is not a file key", child));
+  for (int i = 0; i < npassed_; i++)
+    if (passed_[i] == child)
+      BTDAMAGED(bt_, at, "its child " + fkey2path(child) + " leads back up the tree");
+  if (pos > 0) lo_ = index.i_rkeys[pos];
+  if (pos < index.i_nkeys) hi_ = index.i_rkeys[pos + 1];
+  child_ = child;
+  return child;
+}
+
+void DescentCheck::reached(const NodePtr& child) {
+  if (child) return;
+  const std::string at = fkey2path(passed_[npassed_ - 1]);
+  if (errno == ENOENT) BTDAMAGED(bt_, at, "its child " + fkey2path(child_) + " is missing");
+  FATAL();  // a file that is there but cannot be opened
+}
+
+void DescentCheck::at_block(const index_s& block) {
+  int n = block.i_nkeys;
+  if (n == 0) return;
+  if ((lo_ && block.i_rkeys[0] < *lo_) || (hi_ && !(block.i_rkeys[n - 1] < *hi_)))
+    BTDAMAGED(bt_, fkey2path(block.i_self),
+              "its keys lie outside the separators of index " + fkey2path(passed_[npassed_ - 1]));
+}
+
 NodePtr descend(BTREE bt, const RKEY& key, bool repair, std::vector<FKEY>* path) {
   NodePtr node = bt->b_master;
   if (!node) FATAL();
+  DescentCheck check(bt);
   FKEY from = 0;
-  for (int depth = 0; node->is_index(); depth++) {
-    if (depth > MAXDEPTH) FATAL();
+  while (node->is_index()) {
     if (repair && node->i_parent != from) {
-      if (node == bt->b_master) FATAL();
+      if (node == bt->b_master) BTDAMAGED(bt, fkey2path(node->i_self), "the master has a parent");
       node->i_parent = from;
       writeindex(bt, *node);
     }
     if (path) path->push_back(node->i_self);
     from = node->i_self;
-    node = getindex(bt, child_for(*node, key));
-    if (!node) FATAL();
+    int pos;
+    child_for(*node, key, &pos);
+    node = getindex(bt, check.down(*node, pos));
+    check.reached(node);
   }
+  check.at_block(*node);
   if (repair) node->i_parent = from;
   return node;
 }

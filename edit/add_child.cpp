@@ -7,7 +7,6 @@
 #include "gedlib/ask.h"
 #include "gedlib/nav.h"
 #include "gedlib/record_change.h"
-#include "gedlib/translat.h"
 #include "support/messages.h"
 #include "support/user_port.h"
 
@@ -32,26 +31,21 @@ NODE add_child(NODE child, NODE fam) {
   if (!fam) fam = ask_for_fam(idprnt, idsbln);
   if (!fam) return nullptr;
   Held f = hold(fam);
-  const std::string name = indi_to_name(child, tran_tables[MINDS].get(), 35);
-  const bool listed = link_count(fam, "CHIL", child->n_xref) > 0;
-  const bool names = link_count(child, "FAMC", fam->n_xref) > 0;
-  if (listed && names) {
-    mprintf(alchil, name.c_str());
-    return nullptr;
+  const Link link = existing_link(child, fam, true);
+  switch (link) {
+    case Link::both:
+      mprintf(alchil, name_of(child).c_str());
+      return nullptr;
+    case Link::family_side: return mend_person_side(child, fam, true, mndcfm);
+    case Link::person_side:
+      if (!ask_yes_or_no(mndcpr)) return nullptr;
+      break;
+    case Link::none: break;
   }
-  RecordChange change;
-  if (listed) {
-    // Only the child's side is missing.
-    if (!ask_yes_or_no(mndcfm)) return nullptr;
-    append_link(child, "FAMC", fam->n_xref);
-    change.store(child);
-    change.commit();
-    mprintf(lnkmnd, name.c_str());
-    return fam;
-  }
-  if (names && !ask_yes_or_no(mndcpr)) return nullptr;
+  const bool names = link == Link::person_side;
   const int pos = place_child(fam, !names);
   if (pos < 0) return nullptr;
+  RecordChange change;
   insert_child(fam, child->n_xref, pos);
   change.store(fam);
   if (!names) {
@@ -59,6 +53,6 @@ NODE add_child(NODE child, NODE fam) {
     change.store(child);
   }
   change.commit();
-  mprintf(gdcadd, name.c_str());
+  mprintf(gdcadd, name_of(child).c_str());
   return fam;
 }

@@ -4,10 +4,13 @@
 
 #include "btree/btree.h"
 #include "gedlib/nav.h"
+#include "gedlib/record_change.h"
 #include "gedlib/record_split.h"
 #include "gedlib/translat.h"
 #include "gedlib/xref.h"
 #include "support/fatal.h"
+#include "support/messages.h"
+#include "support/user_port.h"
 
 namespace {
 
@@ -145,14 +148,31 @@ void store_family(RecordChange& change, NODE fam) {
 NODE live_indi(std::string_view key) { return live_record(indicache, key, "INDI", key_to_indi); }
 NODE live_fam(std::string_view key) { return live_record(famcache, key, "FAM", key_to_fam); }
 
-std::string indi_label(NODE indi) {
-  return indi_to_name(indi, tran_tables[MINDS].get(), 35) + " (" + rmvat(indi->n_xref) + ")";
-}
+std::string indi_label(NODE indi) { return name_of(indi) + " (" + rmvat(indi->n_xref) + ")"; }
 
 void add_to_list(std::string& list, std::string_view key) {
   if (!list.empty()) list += ", ";
   list += key;
 }
+Link existing_link(NODE person, NODE fam, bool as_child) {
+  const std::string_view xref = person->n_xref;
+  const bool listed = as_child ? link_count(fam, "CHIL", xref) > 0
+                               : link_count(fam, "HUSB", xref) + link_count(fam, "WIFE", xref) > 0;
+  const bool names = link_count(person, as_child ? "FAMC" : "FAMS", fam->n_xref) > 0;
+  return listed ? (names ? Link::both : Link::family_side) : names ? Link::person_side : Link::none;
+}
+
+NODE mend_person_side(NODE person, NODE fam, bool as_child, const char* question) {
+  if (!ask_yes_or_no(question)) return nullptr;
+  RecordChange change;
+  change.store(person);
+  append_link(person, as_child ? "FAMC" : "FAMS", fam->n_xref);
+  change.commit();
+  mprintf(lnkmnd, name_of(person).c_str());
+  return fam;
+}
+
+std::string name_of(NODE indi) { return indi_to_name(indi, tran_tables[MINDS].get(), 35); }
 
 Held hold(NODE root) {
   Held held{root, CacheLock::of_tree(root)};

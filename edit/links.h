@@ -56,6 +56,20 @@ NODE live_fam(std::string_view key);
 std::string indi_label(NODE indi);
 // Adds key to a list of keys for a message ("F1, F3").
 void add_to_list(std::string& list, std::string_view key);
+// What adding a person to a family finds of a link between them, as a
+// child (the person's FAMC line, the family's CHIL line) or as a spouse
+// (FAMS; HUSB or WIFE). Records from other programs may hold a link on one
+// side only.
+enum class Link { none, both, family_side, person_side };
+Link existing_link(NODE person, NODE fam, bool as_child);
+// A link the family holds without the person: the person's line is added
+// with the user's consent (question), in one change, and lnkmnd shown with
+// the person's name. The family, or null when the user declined.
+NODE mend_person_side(NODE person, NODE fam, bool as_child, const char* question);
+
+// The person's name as the operations' messages show it: through the
+// display table, at most 35 characters.
+std::string name_of(NODE indi);
 
 // A person or family an operation works on: the tree, locked in its cache
 // for as long as the hold lives, so that the lookups made meanwhile (the

@@ -1,11 +1,12 @@
 #include "edit/merge_fams.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <string>
 #include <vector>
 
 #include "edit/links.h"
-#include "edit/merge_edit.h"
+#include "edit/edit_cycle.h"
 #include "edit/merge_lines.h"
 #include "gedlib/nav.h"
 #include "gedlib/record_change.h"
@@ -49,7 +50,8 @@ NODE merge_fams(NODE old_fam, NODE kept) {
     return nullptr;
   }
   NodePtr combined = combine(old_fam, kept);
-  NodePtr got = edit_combined(combined.get(), fredit, [&](NODE tree, const char** pmsg) {
+  if (!write_edit_file([&](std::FILE* fp) { write_record(fp, combined.get()); })) return nullptr;
+  NodePtr got = edit_until_valid(fredit, [&](NODE tree, const char** pmsg) {
     NODE lines = combined->n_child;
     return valid_fam_tree(tree, pmsg, combined.get(), find_tag(lines, "HUSB"),
                           find_tag(lines, "WIFE"), find_tag(lines, "CHIL"));

@@ -1,11 +1,12 @@
 #include "edit/merge_indis.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <string>
 #include <vector>
 
 #include "edit/links.h"
-#include "edit/merge_edit.h"
+#include "edit/edit_cycle.h"
 #include "edit/merge_lines.h"
 #include "gedlib/nav.h"
 #include "gedlib/record_change.h"
@@ -80,7 +81,8 @@ NODE merge_indis(NODE old_indi, NODE kept) {
     return nullptr;
   }
   NodePtr combined = combine(old_indi, kept);
-  NodePtr got = edit_combined(combined.get(), iredit, [&](NODE tree, const char** pmsg) {
+  if (!write_edit_file([&](std::FILE* fp) { write_record(fp, combined.get()); })) return nullptr;
+  NodePtr got = edit_until_valid(iredit, [&](NODE tree, const char** pmsg) {
     if (valid_indi_tree(tree, pmsg, combined.get())) return true;
     // The reference is checked last: a record refused only for the old
     // person's reference passed every other check.

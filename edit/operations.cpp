@@ -4,7 +4,14 @@
 
 #include "btree/btree.h"
 #include "edit/add_child.h"
+#include "edit/add_family.h"
+#include "edit/add_indi.h"
+#include "edit/add_spouse.h"
+#include "edit/advanced_edit.h"
 #include "edit/delete_indi.h"
+#include "edit/edit_family.h"
+#include "edit/edit_indi.h"
+#include "edit/edit_record.h"
 #include "edit/merge_fams.h"
 #include "edit/merge_indis.h"
 #include "edit/remove_from_family.h"
@@ -27,19 +34,27 @@ struct EditEntry {
 // Every operation, in the order of EditOp. Operations still to come have
 // no function.
 std::array<EditEntry, NUM_EDIT_OPS> table = {{
-    {EditOp::edit_indi, nullptr, nullptr},
-    {EditOp::edit_family, nullptr, nullptr},
-    {EditOp::advanced_person_edit, nullptr, nullptr},
-    {EditOp::edit_source, nullptr, nullptr},
-    {EditOp::edit_event, nullptr, nullptr},
-    {EditOp::edit_other, nullptr, nullptr},
-    {EditOp::add_source, ronlya, nullptr},
-    {EditOp::add_event, ronlya, nullptr},
-    {EditOp::add_other, ronlya, nullptr},
-    {EditOp::add_indi, ronlya, nullptr},
+    {EditOp::edit_indi, nullptr, [](const EditArgs& a, bool may) { return edit_indi(a.indi, may); }},
+    {EditOp::edit_family, nullptr,
+     [](const EditArgs& a, bool may) { return edit_family(a.fam, may); }},
+    {EditOp::advanced_person_edit, nullptr,
+     [](const EditArgs& a, bool) -> NODE {
+       advanced_person_edit(a.indi);
+       return nullptr;
+     }},
+    {EditOp::edit_source, nullptr,
+     [](const EditArgs& a, bool may) { return edit_source(a.record, may); }},
+    {EditOp::edit_event, nullptr, [](const EditArgs& a, bool may) { return edit_event(a.record, may); }},
+    {EditOp::edit_other, nullptr, [](const EditArgs& a, bool may) { return edit_other(a.record, may); }},
+    {EditOp::add_source, ronlya, [](const EditArgs&, bool) { return add_source(); }},
+    {EditOp::add_event, ronlya, [](const EditArgs&, bool) { return add_event(); }},
+    {EditOp::add_other, ronlya, [](const EditArgs&, bool) { return add_other(); }},
+    {EditOp::add_indi, ronlya, [](const EditArgs&, bool) { return add_indi_by_edit(); }},
     {EditOp::add_child, ronlye, [](const EditArgs& a, bool) { return add_child(a.indi, a.fam); }},
-    {EditOp::add_spouse, ronlye, nullptr},
-    {EditOp::add_family, ronlya, nullptr},
+    {EditOp::add_spouse, ronlye,
+     [](const EditArgs& a, bool) { return add_spouse(a.indi, a.fam, a.flag); }},
+    {EditOp::add_family, ronlya,
+     [](const EditArgs& a, bool) { return add_family(a.indi, a.indi2, a.child); }},
     {EditOp::remove_child, ronlye,
      [](const EditArgs& a, bool) { return remove_child(a.indi, a.fam, a.flag); }},
     {EditOp::remove_spouse, ronlye,

@@ -18,7 +18,7 @@ enum class EditOp {
   edit_indi,             // a person in the editor (indi or asked)
   edit_family,           // a family in the editor (fam or asked)
   advanced_person_edit,  // the expanded view of indi (never changes anything)
-  edit_source,           // a source, event or other record (asked)
+  edit_source,           // a source, event or other record (record, or asked)
   edit_event,
   edit_other,
   add_source,            // a new source, event or other record
@@ -46,6 +46,7 @@ struct EditArgs {
   NODE child = nullptr;
   NODE fam = nullptr;
   NODE fam2 = nullptr;
+  NODE record = nullptr;  // a source, event or other record
   bool flag = false;
 };
 

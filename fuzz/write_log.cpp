@@ -1,11 +1,15 @@
-// Builds a write-ahead log from the input's records, damages it (one
-// changed byte, a cut), and reads it back whole and in two pieces as an
-// open does: the entries read must be the records built, in order, every
-// one that lies before the damage, and nothing from beyond it.
+// Builds a write-ahead log from the input's records, single and in groups
+// (a grouped write), damages it (one changed byte, a cut), and reads it
+// back whole and in two pieces as an open does: the entries read must be
+// the records built, in order, every one that lies before the damage, and
+// nothing from beyond it; a group comes back whole or not at all.
 //
 // Input: generation (8 bytes), cut (2), position (2) and mask (1) of the
 // changed byte, the point where the bytes are read in two pieces (2), then
-// records as a length byte, an 8-byte key and that many bytes.
+// records as a length byte, an 8-byte key and that many bytes; a byte of
+// 0xF0 or more before a record makes it and the (byte & 0x0F) records after
+// it one group.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -50,26 +54,54 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   auto split = take<std::uint16_t>(p, end);
 
   std::vector<Entry> built;
-  std::vector<std::size_t> ends;  // where each entry ends in the log
+  std::vector<std::size_t> ends;    // where each entry's unit ends in the log
+  std::vector<std::size_t> whole;   // the numbers of entries after each unit
   std::string log;
-  while (p < end) {
+  auto entry = [&](const RKEY& key, const std::string& rec, std::string& out) {
+    auto len32 = static_cast<std::uint32_t>(rec.size());
+    std::uint64_t check = log_check(gen, key, rec);
+    out.append(reinterpret_cast<const char*>(&len32), 4);
+    out.append(key.r_rkey, 8);
+    out.append(reinterpret_cast<const char*>(&check), 8);
+    out += rec;
+  };
+  auto record = [&]() {
     std::size_t len = take<std::uint8_t>(p, end);
     RKEY key;
     std::memset(key.r_rkey, ' ', 8);
     std::size_t klen = static_cast<std::size_t>(end - p) < 8 ? static_cast<std::size_t>(end - p) : 8;
     std::memcpy(key.r_rkey, p, klen);
     p += klen;
+    // No record is stored under the group entry's key.
+    if (std::memcmp(key.r_rkey, LOGGROUPKEY.r_rkey, 8) == 0) key.r_rkey[0] = ' ';
     if (static_cast<std::size_t>(end - p) < len) len = static_cast<std::size_t>(end - p);
     std::string rec(reinterpret_cast<const char*>(p), len);
     p += len;
-    auto len32 = static_cast<std::uint32_t>(len);
-    std::uint64_t check = log_check(gen, key, rec);
-    log.append(reinterpret_cast<const char*>(&len32), 4);
-    log.append(key.r_rkey, 8);
-    log.append(reinterpret_cast<const char*>(&check), 8);
-    log += rec;
-    built.emplace_back(std::string(key.r_rkey, 8), rec);
-    ends.push_back(log.size());
+    return Entry(std::string(key.r_rkey, 8), rec);
+  };
+  while (p < end) {
+    std::size_t count = 1;
+    const bool group = *p >= 0xF0;
+    if (group) count = (*p++ & 0x0F) + 1u;
+    std::string unit;
+    std::size_t first = built.size();
+    for (std::size_t i = 0; i < count && p < end; i++) {
+      built.push_back(record());
+      RKEY key;
+      std::memcpy(key.r_rkey, built.back().first.data(), 8);
+      entry(key, built.back().second, unit);
+    }
+    if (group) {
+      unsigned char head[LOGGROUPRECORD];
+      auto n32 = static_cast<std::uint32_t>(built.size() - first);
+      auto bytes = static_cast<std::uint64_t>(unit.size());
+      std::memcpy(head, &n32, 4);
+      std::memcpy(head + 4, &bytes, 8);
+      entry(LOGGROUPKEY, std::string(reinterpret_cast<const char*>(head), sizeof head), log);
+    }
+    log += unit;
+    for (std::size_t i = first; i < built.size(); i++) ends.push_back(log.size());
+    whole.push_back(built.size());
   }
 
   std::size_t damage = log.size();
@@ -85,6 +117,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   std::vector<Entry> got = scan_all(log, gen);
   if (got.size() > built.size()) std::abort();
+  if (!got.empty() && std::find(whole.begin(), whole.end(), got.size()) == whole.end())
+    std::abort();  // a part of a group
   for (std::size_t i = 0; i < got.size(); i++)
     if (got[i] != built[i]) std::abort();
   for (std::size_t i = 0; i < built.size(); i++)

@@ -20,7 +20,14 @@ void RowCounter::bump() {
   if (++count_ % SHOW_EVERY == 0) show();
 }
 
-void RowCounter::show() const { wfield(row_, 1, strprintf("%6d", count_)); }
+void RowCounter::show() const {
+  // A number of seven or more digits pushes its label along, so that a
+  // blank stays between them ("1000000 Persons").
+  if (count_ > 999999)
+    wfield(row_, 1, strprintf("%d %.*s", count_, static_cast<int>(label_.size()), label_.data()));
+  else
+    wfield(row_, 1, strprintf("%6d", count_));
+}
 
 void KindCounters::start() {
   for (RowCounter* c : {&persons, &families, &events, &sources, &others}) c->start();

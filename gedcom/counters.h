@@ -1,6 +1,7 @@
 // The counter rows that the import and the export show in the
 // standard-output window: "%6d Label" at column 1 of a row, the number
-// written again over the first six characters as it grows.
+// written again over the first six characters as it grows (the whole row
+// once the number has seven digits or more).
 #pragma once
 
 #include <string_view>

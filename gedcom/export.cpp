@@ -19,8 +19,7 @@ namespace {
 constexpr const char* mabbv[12] = {"JAN", "FEB", "MAR", "APR", "MAY", "JUN",
                                    "JUL", "AUG", "SEP", "OCT", "NOV", "DEC"};
 constexpr const char* trailer = "0 TRLR\n";
-// Records shorter than this are deletion markers ("DELE\n") or empty.
-constexpr std::int32_t SHORTEST_RECORD = 7;
+constexpr const char* archive_charset = "1 GEDC\n2 VERS 5.5.1\n2 FORM LINEAGE-LINKED\n1 CHAR UTF-8\n";
 constexpr int PROGRESS_RECORDS = 4096;
 
 // The export under way.
@@ -57,8 +56,10 @@ void write_translated(std::string_view text, std::FILE* fn, TRANTABLE tt) {
 std::string archive_header(const std::tm& when) {
   std::string date = strprintf("%d %s %d", when.tm_mday, mabbv[when.tm_mon % 12], when.tm_year + 1900);
   std::string time = strprintf("%d:%.2d", when.tm_hour, when.tm_min);
-  return strprintf("0 HEAD\n1 SOUR KINLOOM %s\n1 DEST ANY\n1 DATE %s\n1 TIME %s\n", version,
-                   date.c_str(), time.c_str());
+  // Records are kept in UTF-8: a file that does not say so would be read
+  // as ANSEL, the GEDCOM default, by readers that follow the standard.
+  return strprintf("0 HEAD\n1 SOUR KINLOOM %s\n1 DEST ANY\n1 DATE %s\n1 TIME %s\n%s", version,
+                   date.c_str(), time.c_str(), archive_charset);
 }
 
 void copy_and_translate(std::string_view record, std::FILE* fn, char c, TRANTABLE tt) {
@@ -67,6 +68,7 @@ void copy_and_translate(std::string_view record, std::FILE* fn, char c, TRANTABL
   else
     std::fwrite(record.data(), 1, record.size(), fn);
   if (!current) return;
+  check_signals();  // a safe point at every record; the output's temporary file is removed
   if (RowCounter* counter = current->counts.of_letter(c)) counter->bump();
   if (++current->done % PROGRESS_RECORDS == 0)
     report_progress("Saving", current->done,
@@ -80,19 +82,29 @@ bool archive(BTREE btree, BLOCK block) {
   for (int i = 0; i < recs.size(); ++i) {
     std::string key = rkey2str(recs.key(i));
     if (key.empty() || !is_record_letter(key[0])) continue;
-    if (recs.header.i_lens[i] < SHORTEST_RECORD) continue;
+    if (recs.header.i_lens[i] < static_cast<std::int32_t>(SHORTEST_RECORD)) continue;
     copy_and_translate(recs.record(i), current->fn, key[0], current->tran_gedout);
   }
   return true;
 }
 
 bool archive_in_file() {
-  std::string fname = ask_for_string(idarch, "enter file name: ");
+  std::string fname = expand_home(ask_for_string(idarch, "enter file name: "));
   std::optional<std::string> path = fname.empty() ? std::nullopt : filepath(fname, "w", klarchives);
+  // A file of the database (or one beside its files) is never written
+  // over by the export.
+  std::string dbdir;
+  if (path && in_database_dir(BTR, *path, &dbdir)) {
+    mprintf(indbdr, fname.c_str(), dbdir.c_str());
+    message(dbnsav);
+    return false;
+  }
   ReplacingFile out;
   if (!path || !out.open(*path)) {
-    if (!fname.empty()) mprintf(nofopn, fname.c_str());
-    message(dbnsav);
+    // The reason first, then that nothing was saved, in one message.
+    const int err = path ? errno : ENAMETOOLONG;
+    std::string why = fname.empty() ? "" : with_reason(strprintf(nofopn, fname.c_str()), err) + " ";
+    message(why + dbnsav);
     return false;
   }
   std::time_t now = std::time(nullptr);
@@ -118,8 +130,7 @@ bool archive_in_file() {
     return false;
   }
   if (!out.commit()) {
-    mprintf(nowrit, fname.c_str());
-    message(dbnsav);
+    message(with_reason(strprintf(nowrit, fname.c_str()), errno) + " " + dbnsav);
     return false;
   }
   wpos(7, 0);

@@ -29,5 +29,7 @@ bool archive(BTREE btree, BLOCK block);
 void copy_and_translate(std::string_view record, std::FILE* fn, char c, TRANTABLE tt);
 
 // The header lines, with the export's date and time: "0 HEAD", "1 SOUR
-// KINLOOM version", "1 DEST ANY", "1 DATE d MON yyyy", "1 TIME h:mm".
+// KINLOOM version", "1 DEST ANY", "1 DATE d MON yyyy", "1 TIME h:mm",
+// then the form and character set: "1 GEDC", "2 VERS 5.5.1", "2 FORM
+// LINEAGE-LINKED", "1 CHAR UTF-8".
 std::string archive_header(const std::tm& when);

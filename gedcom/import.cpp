@@ -12,6 +12,7 @@
 
 #include "btree/btree.h"
 #include "gedcom/counters.h"
+#include "gedcom/decode.h"
 #include "gedcom/progress.h"
 #include "gedcom/validate.h"
 #include "gedlib/nav.h"
@@ -48,11 +49,10 @@ bool dropped(const ELMNT& e) {
   return (e.type == KIND_INDI && !e.named) || (e.type == KIND_FAM && !e.linked);
 }
 
-// The element a pointer value names, or -1 (also for values that are not
-// pointers).
-int pointed_element(std::string_view val) {
-  if (!pointer_value(val)) return -1;
-  return xref_to_index(val.substr(1, val.size() - 2));
+// The element of a record's own label ("@I1@"), or -1.
+int label_element(std::string_view xref) {
+  if (!pointer_value(xref)) return -1;
+  return xref_to_index(xref.substr(1, xref.size() - 2));
 }
 
 // The new key of element index ("@I12@"), given on first use.
@@ -81,30 +81,14 @@ std::string translate_element(int index) {
   return std::string(buf, end);
 }
 
-// Rewrites the pointer value of a line, if it has one the validation pass
-// registered (a pointer-like value of a NAME or SEX line, of a level-0
-// line, keeps its value); the element it names, or -1.
-int rewrite_pointer(NODE line) {
-  int e = pointed_element(line->n_val);
-  if (e >= 0) line->n_val = translate_element(e);
-  return e;
-}
-
-// Lines whose values are text that may look like a pointer: a name, a
-// sex, the continuation of a note. Their lines are never taken out.
-bool text_line(std::string_view tag) {
-  return tag == "NAME" || tag == "SEX" || tag == "CONT" || tag == "CONC";
-}
-
 // Gives node its new key and rewrites every pointer in it, taking out
-// the lines that point at dropped records. A text value, or the value of
-// the record's own line, that names a dropped record stays as the file
-// has it: it gets no key.
+// the lines that point at dropped records (and, mending, those that point
+// to no record: @VOID@). Text keeps its value as the file has it, however
+// much it looks like a pointer: the values of text lines (text_tag) and of
+// the record's own line.
 void rewrite_record(NODE node, const std::string& key) {
   const ElementTable& elements = import_elements();
   if (key != node->n_xref) node->n_xref = key;
-  int self_value = pointed_element(node->n_val);
-  if (self_value >= 0 && !dropped(elements[self_value])) rewrite_pointer(node);
   // Lines are rewritten in the order of the file, each before the lines
   // below it (keys are given in the order pointers are first met); the
   // lines still to come at each level are kept here, not on the call
@@ -121,8 +105,9 @@ void rewrite_record(NODE node, const std::string& key) {
       continue;
     }
     at.line = line->n_sibling;
-    int e = pointed_element(line->n_val);
-    if (e >= 0 && dropped(elements[e]) && !text_line(line->n_tag)) {
+    int e = pointed_element(line->n_tag, line->n_val);
+    const bool void_line = import_mending() && void_pointer(line->n_tag, line->n_val);
+    if (void_line || (e >= 0 && dropped(elements[e]))) {
       (at.prev ? at.prev->n_sibling : at.parent->n_child) = at.line;
       line->n_sibling = nullptr;
       free_nodes(line);
@@ -153,16 +138,6 @@ std::size_t written_length(NODE n, int lev) {
   return len;
 }
 
-// A place at most max bytes into v (which is longer) to cut it: not inside
-// a UTF-8 character, and with no white space on either side, which reading
-// the lines back would drop; 0 when there is none.
-std::size_t cut_point(std::string_view v, std::size_t max) {
-  for (std::size_t p = utf8_prefix_len(v, max); p > 0; p = utf8_prefix_len(v, p - 1))
-    if (!iswhite(static_cast<unsigned char>(v[p - 1])) && !iswhite(static_cast<unsigned char>(v[p])))
-      return p;
-  return 0;
-}
-
 // A line that writing makes longer than a GEDCOM line may be (the blank
 // after the level that "1NOTE" leaves out, a longer new key) has the rest
 // of its value moved to CONC lines, so that a file the database saves
@@ -175,7 +150,7 @@ void split_long_lines(NODE root) {
     const std::size_t len = written_length(n, lev);
     const std::size_t head = len - n->n_val.size();
     if (len > static_cast<std::size_t>(MAXGEDLINE) && head < static_cast<std::size_t>(MAXGEDLINE)) {
-      if (std::size_t p = cut_point(n->n_val, MAXGEDLINE - head)) {
+      if (std::size_t p = conc_cut_point(n->n_val, MAXGEDLINE - head)) {
         // A continuation goes on as its next sibling, any other line as
         // its first child.
         const bool cont = n->n_parent && (n->n_tag == "CONC" || n->n_tag == "CONT");
@@ -196,11 +171,24 @@ void split_long_lines(NODE root) {
   }
 }
 
+// What the validation pass mended in a record read from the file: a
+// record without a key gets the label the validation gave it (*keyless
+// counts them), a person without a NAME line an empty one.
+void mend_record(NODE node, int* keyless) {
+  if (node->n_tag == "HEAD" || node->n_tag == "TRLR") return;
+  if (node->n_xref.empty()) node->n_xref = "@" + keyless_label(++*keyless) + "@";
+  if (node->n_tag == "INDI" && !find_tag(node->n_child, "NAME")) {
+    NODE name = create_node("", "NAME", "", node);
+    name->n_sibling = node->n_child;
+    node->n_child = name;
+  }
+}
+
 // Stores one record read from the file with its new key and its pointers
 // rewritten, in the loading pass's change; counter is its kind's row.
 void restore_record(RecordChange& loading, NODE node, int type, RowCounter& counter,
                     std::size_t* pending) {
-  int self = node->n_xref.size() > 2 ? pointed_element(node->n_xref) : -1;
+  int self = label_element(node->n_xref);
   if (self < 0) FATAL();
   std::string key = translate_element(self);
   counter.bump();
@@ -229,14 +217,17 @@ void load_records(std::FILE* fp, KindCounters& counts, int* note_row) {
 
   std::size_t pending = 0;
   long records = 0;
+  int keyless = 0;
   const char* msg;
   bool eof;
+  LongLineSplit split(import_mending());
   for (NODE node = first_fp_to_node(fp, false, tt, &msg, &eof); node;
        node = next_fp_to_node(fp, false, tt, &msg, &eof)) {
+    if (import_mending()) mend_record(node, &keyless);
     // node_to_node says in the window why it drops a record; the note
     // goes on a row of its own below the counters, not after whichever
     // counter row was written last.
-    int self = pointed_element(node->n_xref);
+    int self = label_element(node->n_xref);
     const bool drop = self >= 0 && dropped(import_elements()[self]);
     if (drop) wpos((*note_row)++, 0);
     int type;
@@ -251,6 +242,9 @@ void load_records(std::FILE* fp, KindCounters& counts, int* note_row) {
       if (rec != node) free_nodes(rec);
     }
     free_nodes(node);
+    // Between two records: a signal that ends the run drops what was not
+    // committed (abandon_loading) before the session closes.
+    check_signals();
     if (++records % PROGRESS_RECORDS == 0)
       report_progress("Loading", records, file_fraction(fp, size));
     // The index records stay in memory to the end; the records waiting
@@ -282,9 +276,17 @@ std::string translate_key(std::string_view label) {
 
 void set_import_budget(std::size_t bytes) { load_budget = bytes; }
 
-bool import_gedcom(std::FILE* fp, const std::string& fname) {
+bool import_gedcom(std::FILE* in, const std::string& fname) {
   stdout_printf(gdcker, fname.c_str());
-  if (!validate_gedcom(fp)) {
+  // Both passes read the file in UTF-8.
+  GedcomInput input;
+  std::string why;
+  if (!input.open(in, fname, &why)) {
+    message(why);
+    return false;
+  }
+  std::FILE* fp = input.fp();
+  if (!validate_gedcom(fp, input.notes())) {
     wfield(9, 0, gdnadd);
     wpos(10, 0);
     return false;
@@ -315,6 +317,12 @@ bool import_from_file() {
   struct stat st;
   if (fstat(fileno(fp.get()), &st) != 0 || !S_ISREG(st.st_mode)) {
     mprintf(notreg, fname.c_str());
+    return false;
+  }
+  // The log of the check is never written among the database's files.
+  std::string dbdir;
+  if (in_database_dir(BTR, ERRLOG, &dbdir)) {
+    mprintf(indbdr, ERRLOG, dbdir.c_str());
     return false;
   }
   return import_gedcom(fp.get(), fname);

@@ -2,15 +2,21 @@
 // checks of references once the whole file has been read.
 #include "gedcom/validate.h"
 
-#include <sys/mman.h>
 #include <sys/stat.h>
 
+#include <cerrno>
+#include <climits>
 #include <cstdarg>
+#include <algorithm>
 #include <cstring>
+#include <iterator>
 #include <string>
 #include <vector>
 
 #include "gedcom/counters.h"
+#include "gedcom/file_view.h"
+#include "gedcom/line_ends.h"
+#include "gedcom/out_file.h"
 #include "gedcom/progress.h"
 #include "gedlib/node.h"
 #include "gedlib/record_valid.h"
@@ -52,7 +58,11 @@ struct Validation {
   int defline = 0;           // line of the current record's level-0 line
   int num_errors = 0;
   int num_warns = 0;
-  FilePtr log;
+  int keyless = 0;           // records without a key met so far
+  // "err.log", written as a new file and put in place at the end of the
+  // pass (so that no write goes where a link of that name points).
+  ReplacingFile log;
+  bool log_failed = false;  // err.log could not be made (and that was said)
   // The HUSB, WIFE and CHIL links of families: family and person elements.
   std::vector<std::pair<int, int>> family_links;
 };
@@ -62,16 +72,20 @@ Validation& state() {
   return v;
 }
 
+bool mending = true;
+
 // Logs one problem and rewrites its counter row.
 void log_problem(const char* kind, int* count, int row, const char* row_text, const char* fmt,
                  std::va_list ap) {
   Validation& v = state();
-  if (!v.log) {
-    v.log.reset(std::fopen(ERRLOG, "w"));
-    if (!v.log) FATAL();
+  if (!v.log.fp() && !v.log_failed && !v.log.open(ERRLOG, false)) {
+    // The problems are still counted (an error still refuses the file);
+    // the window says once why they cannot be read in the log.
+    v.log_failed = true;
+    stdout_printf("%s\n", with_reason(strprintf(nowrit, ERRLOG), errno).c_str());
   }
   std::string text = vstrprintf(fmt, ap);
-  std::fprintf(v.log.get(), "%s%s\n", kind, text.c_str());
+  if (v.log.fp()) std::fprintf(v.log.fp(), "%s%s\n", kind, text.c_str());
   wfield(row, 1, strprintf(row_text, ++*count));
 }
 
@@ -117,9 +131,9 @@ int add_defn(int kind, std::string_view label, int line) {
 
 // A pointer value registers its label, kind not yet known, unless the
 // label has an element already. Nothing inside HEAD and TRLR.
-void handle_value(std::string_view val, int line) {
+void handle_value(std::string_view tag, std::string_view val, int line) {
   Validation& v = state();
-  if (v.rec_type == KIND_HEAD || !pointer_value(val)) return;
+  if (v.rec_type == KIND_HEAD || !pointer_value(val) || text_tag(tag)) return;
   std::string_view label = val.substr(1, val.size() - 2);
   v.elements.find_or_add(label, KIND_REFD, line);
 }
@@ -154,9 +168,15 @@ void person_line(std::string_view tag, std::string_view val) {
   } else if (tag == "NAME") {
     v.named = true;
     if (indi) indi->named = true;
-    if (val.empty() || !valid_name(val)) handle_err(badnam, lineno);
+    // A name of any other form is filed as the name routines take it.
+    if (val.empty() || !valid_name(val)) {
+      if (mending)
+        handle_warn(mndnam, lineno);
+      else
+        handle_err(badnam, lineno);
+    }
   } else {
-    handle_value(val, lineno);
+    handle_value(tag, val, lineno);
   }
 }
 
@@ -175,19 +195,40 @@ void family_line(std::string_view tag, std::string_view val) {
       p = add_defn(KIND_INDI, val.substr(1, val.size() - 2), 0);
     if (fam && p >= 0) v.family_links.emplace_back(v.family, p);
   } else {
-    handle_value(val, lineno);
+    handle_value(tag, val, lineno);
   }
+}
+
+// The end of a record: a person must have had a NAME line. Mending, it
+// is given an empty one in the loading pass.
+void finish_record() {
+  Validation& v = state();
+  if (v.rec_type != KIND_INDI || v.named) return;
+  if (!mending) {
+    handle_err(noname, v.defline);
+    return;
+  }
+  handle_warn(mndnon, v.defline);
+  if (ELMNT* indi = current(v.person)) indi->named = true;
 }
 
 // A level-0 line: the record before it is finished, a new one begins.
 void record_line(std::string_view xref, std::string_view tag, KindCounters& counts) {
   Validation& v = state();
-  if (v.rec_type == KIND_INDI && !v.named) handle_err(noname, v.defline);
+  finish_record();
   v.defline = lineno;
   std::string_view label = xref.empty() ? xref : std::string_view(xref).substr(1, xref.size() - 2);
   if (tag == "HEAD" || tag == "TRLR") {
     v.rec_type = KIND_HEAD;
     return;
+  }
+  // Mending, a record without a key gets a label no file can hold; the
+  // loading pass gives it the same.
+  std::string keyless;
+  if (label.empty() && mending) {
+    keyless = keyless_label(++v.keyless);
+    label = keyless;
+    handle_warn(mndkey, lineno);
   }
   int kind = tag == "INDI"   ? KIND_INDI
              : tag == "FAM"  ? KIND_FAM
@@ -255,49 +296,15 @@ void check_references() {
   }
 }
 
-// The numbers of the lines (counted as the reader counts them: CR, LF,
-// CR LF and LF CR each end one) of text that hold a NUL character,
-// ascending.
-void nul_lines_of(std::string_view text, std::vector<int>* found) {
-  int line = 1;
-  char pending = 0;  // the line end just passed, which may pair with the next byte
-  for (char c : text) {
-    bool end = c == '\n' || c == '\r';
-    if (pending && end && c != pending) {
-      pending = 0;
-      continue;
-    }
-    pending = 0;
-    if (end) {
-      ++line;
-      pending = c;
-    } else if (c == '\0' && (found->empty() || found->back() != line)) {
-      found->push_back(line);
-    }
-  }
-}
-
-// The reader takes a line only up to a NUL character in it. The lines of
-// fp that hold one; the file is back at its start after.
-std::vector<int> lines_with_nul(std::FILE* fp, long long size) {
+// The numbers of the lines of text that hold a NUL character, ascending.
+std::vector<int> nul_lines_of(std::string_view text) {
   std::vector<int> found;
-  // The file is looked at in place, without being read into memory.
-  if (size > 0) {
-    void* map = mmap(nullptr, static_cast<std::size_t>(size), PROT_READ, MAP_PRIVATE, fileno(fp), 0);
-    if (map != MAP_FAILED) {
-      std::string_view text(static_cast<const char*>(map), static_cast<std::size_t>(size));
-      if (text.find('\0') != std::string_view::npos) nul_lines_of(text, &found);
-      munmap(map, static_cast<std::size_t>(size));
-      return found;
-    }
+  if (text.find('\0') == std::string_view::npos) return found;
+  int line = 1;
+  for (std::size_t p = 0, next; p < text.size(); p = next, ++line) {
+    std::size_t e = line_end(text, p, &next);
+    if (text.substr(p, e - p).find('\0') != std::string_view::npos) found.push_back(line);
   }
-  if (std::fseek(fp, 0, SEEK_SET) != 0) return found;
-  std::string text;
-  std::vector<char> buf(1 << 20);
-  for (std::size_t n; (n = std::fread(buf.data(), 1, buf.size(), fp)) > 0;) text.append(buf.data(), n);
-  nul_lines_of(text, &found);
-  std::clearerr(fp);
-  std::fseek(fp, 0, SEEK_SET);
   return found;
 }
 
@@ -305,6 +312,30 @@ std::vector<int> lines_with_nul(std::FILE* fp, long long size) {
 
 bool pointer_value(std::string_view val) {
   return val.size() > 2 && val.front() == '@' && val.back() == '@';
+}
+
+bool text_tag(std::string_view tag) {
+  static constexpr std::string_view text_tags[] = {
+      "ABBR", "ADDR", "ADR1", "ADR2", "AFN",  "AGE",  "AUTH", "CAUS", "CITY", "CONC",
+      "CONT", "CTRY", "DATE", "DSCR", "EDUC", "GIVN", "NAME", "NATI", "NICK", "NPFX",
+      "NSFX", "OCCU", "PAGE", "PHON", "PLAC", "POST", "PUBL", "REFN", "RELA", "RELI",
+      "RFN",  "RIN",  "SEX",  "SPFX", "STAE", "SURN", "TEXT", "TIME", "TITL", "TYPE"};
+  static_assert(std::is_sorted(std::begin(text_tags), std::end(text_tags)));
+  return std::binary_search(std::begin(text_tags), std::end(text_tags), tag);
+}
+
+int pointed_element(std::string_view tag, std::string_view val) {
+  if (!pointer_value(val) || text_tag(tag)) return -1;
+  return xref_to_index(val.substr(1, val.size() - 2));
+}
+
+void set_import_mending(bool on) { mending = on; }
+bool import_mending() { return mending; }
+
+std::string keyless_label(int n) { return "@" + std::to_string(n); }
+
+bool void_pointer(std::string_view tag, std::string_view val) {
+  return val == "@VOID@" && !text_tag(tag);
 }
 
 ElementTable& import_elements() { return state().elements; }
@@ -328,16 +359,18 @@ void handle_warn(const char* fmt, ...) {
   va_end(ap);
 }
 
-bool validate_gedcom(std::FILE* fp) {
+bool validate_gedcom(std::FILE* fp, const std::vector<FileNote>& notes) {
   Validation& v = state();
   v.num_errors = v.num_warns = 0;
   v.defline = 0;
-  v.log.reset();
+  v.log.abandon();
+  v.log_failed = false;
   v.elements.clear();
   v.family_links.clear();
   v.rec_type = KIND_OTHR;
   v.person = v.family = -1;
   v.named = false;
+  v.keyless = 0;
   KindCounters counts(1);
   counts.start();
   wfield(ERROR_ROW, 1, "     0 Errors");
@@ -345,18 +378,34 @@ bool validate_gedcom(std::FILE* fp) {
 
   struct stat st;
   long long size = fstat(fileno(fp), &st) == 0 ? static_cast<long long>(st.st_size) : -1;
-  std::vector<int> nul_lines = lines_with_nul(fp, size);
-  std::size_t next_nul = 0;
-  auto report_nuls = [&](int upto) {
-    for (; next_nul < nul_lines.size() && nul_lines[next_nul] <= upto; ++next_nul)
-      handle_err(nulchr, nul_lines[next_nul]);
+  // The reader takes a line only up to a NUL character in it: such lines
+  // are found first. They and the notes about the file's characters are
+  // logged in the order of their lines, as the lines are read.
+  std::vector<int> nul_lines = nul_lines_of(FileView(fp).text());
+  std::size_t next_nul = 0, next_note = 0;
+  auto report_notes = [&](int upto) {
+    for (;;) {
+      const bool nul = next_nul < nul_lines.size() && nul_lines[next_nul] <= upto;
+      const bool note = next_note < notes.size() && notes[next_note].line <= upto;
+      if (nul && (!note || nul_lines[next_nul] < notes[next_note].line))
+        handle_err(nulchr, nul_lines[next_nul++]);
+      else if (note)
+        handle_warn("%s", notes[next_note++].text.c_str());
+      else
+        break;
+    }
   };
+  report_notes(0);
 
   reset_file_reader();
+  LongLineSplit split(mending);
   lineno = 0;
   TRANTABLE tt = tran_tables[MGDIN].get();
   // Before the first record no line may be below level 0.
   int curlev = -1;
+  // The level of a @VOID@ line being taken out, -1 when none: the lines
+  // below it go with it.
+  int void_level = -1;
   long records = 0;
   for (;;) {
     int lev = curlev;
@@ -364,34 +413,49 @@ bool validate_gedcom(std::FILE* fp) {
     const char* msg;
     int r = file_to_line(fp, tt, &lev, &xref, &tag, &val, &msg);
     if (r < 0) break;
-    if (r == 0 || lev > curlev + 1) {
+    if (r == 1 && last_line_split()) handle_warn(mndlng, lineno);
+    const bool good = r == 1 && lev <= curlev + 1;
+    if (good && void_level >= 0 && lev > void_level) {
+      curlev = lev;
+      report_notes(lineno);
+      continue;
+    }
+    void_level = -1;
+    if (good && mending && lev >= 1 && v.rec_type != KIND_HEAD && void_pointer(tag, val)) {
+      handle_warn(mndvoi, lineno, tag);
+      void_level = lev;
+    } else if (!good) {
       if (r == 0)
         handle_err("%s", msg);
       else
         handle_err(badlev, lineno);
-      handle_value(val, lineno);
+      handle_value(r == 0 || !tag ? "" : tag, val, lineno);
     } else if (lev >= 2) {
-      handle_value(val, lineno);
+      handle_value(tag, val, lineno);
     } else if (lev == 1) {
       if (v.rec_type == KIND_INDI)
         person_line(tag, val);
       else if (v.rec_type == KIND_FAM)
         family_line(tag, val);
       else
-        handle_value(val, lineno);
+        handle_value(tag, val, lineno);
     } else {
+      check_signals();  // a safe point at every record
       record_line(xref, tag, counts);
       ++records;
     }
     curlev = lev;
-    report_nuls(lineno);
+    report_notes(lineno);
     if (lineno % PROGRESS_LINES == 0) report_progress("Checking", records, file_fraction(fp, size));
   }
-  report_nuls(lineno + 1);
+  report_notes(INT_MAX);
+  // The last person of a file without a trailer, too, when mending.
+  if (mending) finish_record();
   if (std::ferror(fp)) handle_err("%s", rderrs);
   counts.show();
   check_references();
-  v.log.reset();
+  if (v.log.fp() && !v.log.commit())
+    stdout_printf("%s\n", with_reason(strprintf(nowrit, ERRLOG), errno).c_str());
   drop_families_of_dropped_persons();
   return v.num_errors == 0;
 }

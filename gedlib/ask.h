@@ -20,7 +20,17 @@ inline constexpr int ASK_FOUND = 2;     // a person or a list was identified
 // answer names (the caller owns the sequence). An empty answer: *prc is
 // ASK_NONE. An answer that names no one shows "There is no one in the
 // database with that name or key." and *prc is ASK_NOTFOUND.
+// The prompt's hint says that the answer ? shows how to name persons
+// (and asks again). When the answer names no one and has no slashes, it
+// is tried once more as newcomer_name gives it, and the message then says
+// what was tried.
 IndiseqPtr ask_for_indiseq(std::string_view ttl, int* prc);
+// An answer without slashes taken as a newcomer means it: a single word
+// as a surname ("Wantuch" gives "*/Wantuch/", everyone of that surname),
+// several words with the last as the surname ("adalbertus wantuch" gives
+// "adalbertus /wantuch/"). "" for an answer with a slash, one beginning
+// with '*', or one whose last word does not begin with a letter.
+std::string newcomer_name(std::string_view answer);
 // One answer narrowed to one person: a single match is taken at once (or,
 // with ask1, confirmed by the user), several are chosen from. Null with
 // *prc ASK_NONE or ASK_NOTFOUND when there is no person.
@@ -40,3 +50,8 @@ IndiseqPtr ask_for_indi_list(std::string_view ttl, bool reask);
 // when none is given, one of its children (asked with sttl). A spouse in
 // several families chooses among them.
 NODE ask_for_fam(std::string_view pttl, std::string_view sttl);
+// A record of kind letr ('I', 'F', 'S', 'E' or 'X'): asks ttl with "enter
+// key or refn: " and gives the record the answer names as a key
+// (key_to_record) or, failing that, as a user reference (refn_to_record);
+// null for an empty answer and for one that names none.
+NODE ask_for_record(std::string_view ttl, int letr);

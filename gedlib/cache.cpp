@@ -1,6 +1,8 @@
 // The record caches and record access by key.
 #include "gedlib/cache.h"
 
+#include <cstring>
+
 #include "btree/btree.h"
 #include "gedlib/xref.h"
 #include "support/fatal.h"
@@ -351,6 +353,25 @@ NODE CacheRef::node() const {
   return back->c_node;
 }
 
+NODE key_to_record(std::string_view str, int let) {
+  if (let == 0 || !std::strchr("IFSEX", let)) FATAL();
+  if (str.empty()) return nullptr;
+  if (str[0] == let) str.remove_prefix(1);
+  if (str.empty() || str.size() >= MAXKEYLEN) return nullptr;
+  for (char c : str)
+    if (c < '0' || c > '9') return nullptr;
+  const std::string key = static_cast<char>(let) + std::string(str);
+  if (!isrecord(BTR, str2rkey(key))) return nullptr;
+  if (retrieve_record(key) == "DELE\n") return nullptr;
+  switch (let) {
+    case 'E': return key_to_even(key);
+    case 'F': return key_to_fam(key);
+    case 'I': return key_to_indi(key);
+    case 'S': return key_to_sour(key);
+    default: return key_to_othr(key);
+  }
+}
+
 // Holding on to records ------------------------------------------------
 
 CACHEEL cached_element(CACHE cache, std::string_view key) {
@@ -360,12 +381,14 @@ CACHEEL cached_element(CACHE cache, std::string_view key) {
 }
 
 CACHE cache_of_record(NODE root) {
-  ASSERT(root);
-  if (root->n_tag == "INDI") return indicache;
-  if (root->n_tag == "FAM") return famcache;
-  if (root->n_tag == "EVEN") return evencache;
-  if (root->n_tag == "SOUR") return sourcache;
-  return othrcache;
+  ASSERT(root && root->n_xref.size() > 2);
+  switch (root->n_xref[1]) {
+    case 'I': return indicache;
+    case 'F': return famcache;
+    case 'E': return evencache;
+    case 'S': return sourcache;
+    default: return othrcache;
+  }
 }
 
 CacheLock::CacheLock(CACHEEL cel) {

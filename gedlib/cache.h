@@ -84,6 +84,12 @@ NODE key_to_fam(std::string_view key);
 NODE key_to_even(std::string_view key);
 NODE key_to_sour(std::string_view key);
 NODE key_to_othr(std::string_view key);
+// A record of kind let ('I', 'F', 'S', 'E' or 'X') by key, the key
+// written with its letter or as digits only ("S12", "12"); null for an
+// empty text, one that is not such a key (a lower-case letter, a non-digit,
+// more digits than a key holds), a key without a record and a deleted
+// record. Any other letter is a fatal stop.
+NODE key_to_record(std::string_view str, int let);
 // The same lookups, giving the element (its tree is in c_node).
 CACHEEL key_to_indi_cacheel(std::string_view key);
 CACHEEL key_to_fam_cacheel(std::string_view key);
@@ -185,8 +191,8 @@ class CacheRef {
 // The element of key in cache when it is there (on either list, or held),
 // without reading anything; null otherwise.
 CACHEEL cached_element(CACHE cache, std::string_view key);
-// The cache of a record's kind, by its root tag: persons, families,
-// events, sources, or (any other tag) other records.
+// The cache of a record's kind, by the letter of its key: persons,
+// families, events, sources, or other records.
 CACHE cache_of_record(NODE root);
 
 // Keeps a cached tree (and its lines) while other records are read: the

@@ -4,6 +4,9 @@
 #include <climits>
 #include <cstring>
 
+#include <unicode/uchar.h>
+#include <unicode/utf8.h>
+
 #include "gedlib/name_pieces.h"
 #include "gedlib/translat.h"
 #include "support/strings.h"
@@ -50,6 +53,24 @@ bool abbreviates(std::string_view part, std::string_view raw) {
     ++j;
   }
   return true;
+}
+
+// The byte length of the first character of s (at least 1 for a non-empty
+// s), with the combining marks that follow it: an initial that a terminal
+// shows whole.
+std::size_t first_char_len(std::string_view s) {
+  const int32_t n = static_cast<int32_t>(std::min<std::size_t>(s.size(), INT32_MAX));
+  int32_t i = 0;
+  UChar32 c;
+  U8_NEXT(s.data(), i, n, c);
+  if (c < 0) return i > 0 ? static_cast<std::size_t>(i) : 1;
+  while (i < n) {
+    int32_t j = i;
+    U8_NEXT(s.data(), j, n, c);
+    if (c < 0 || !(U_GET_GC_MASK(c) & U_GC_M_MASK)) break;
+    i = j;
+  }
+  return static_cast<std::size_t>(i);
 }
 
 // The parts joined by single spaces, leaving out the dropped ones.
@@ -179,7 +200,29 @@ std::string upsurname(std::string_view name) {
   std::string out(name);
   std::size_t p = out.find('/');
   if (p == std::string::npos) return out;
-  for (++p; p < out.size() && out[p] != '/'; ++p) out[p] = up(out[p]);
+  // Every letter is raised, not only a to z; a letter whose capital takes
+  // another number of bytes in UTF-8 (dotless i, long s) stays as it is,
+  // so that the name keeps its length. A '/' is never part of a longer
+  // character, so the surname ends where it did.
+  const int32_t n = static_cast<int32_t>(std::min<std::size_t>(out.size(), INT32_MAX));
+  for (int32_t i = static_cast<int32_t>(p) + 1; i < n && out[static_cast<std::size_t>(i)] != '/';) {
+    const char b = out[static_cast<std::size_t>(i)];
+    if (static_cast<unsigned char>(b) < 0x80) {
+      out[static_cast<std::size_t>(i++)] = up(b);
+      continue;
+    }
+    int32_t next = i;
+    UChar32 c;
+    U8_NEXT(out.data(), next, n, c);
+    if (c >= 0) {
+      UChar32 upper = u_toupper(c);
+      if (upper != c && U8_LENGTH(upper) == next - i) {
+        int32_t at = i;
+        U8_APPEND_UNSAFE(out.data(), at, upper);
+      }
+    }
+    i = next;
+  }
   return out;
 }
 
@@ -220,7 +263,34 @@ std::vector<std::string> name_parts(std::string_view name) {
   return parts;
 }
 
+namespace {
+
+// True when name is already as trim_name joins it: its parts (as name_parts
+// splits them) one blank apart, nothing before or after.
+bool joined_form(std::string_view name) {
+  std::size_t i = 0;
+  while (i < name.size()) {
+    if (i > 0) {
+      if (name[i] != ' ') return false;
+      ++i;
+    }
+    if (i >= name.size() || white(name[i])) return false;
+    if (name[i] == '/') {
+      std::size_t e = name.find('/', i + 1);
+      i = e == std::string_view::npos ? name.size() : e + 1;
+    } else {
+      while (i < name.size() && !white(name[i]) && name[i] != '/') ++i;
+    }
+  }
+  return true;
+}
+
+}  // namespace
+
 std::string trim_name(std::string_view name, int len) {
+  // The common case: a name that fits, written as it would be joined.
+  if (static_cast<long long>(name.size()) <= static_cast<long long>(len) + 2 && joined_form(name))
+    return std::string(name);
   std::vector<std::string> parts = name_parts(name);
   std::vector<bool> dropped(parts.size(), false);
   // The joined length is kept up to date as parts are cut or dropped, so a
@@ -239,9 +309,11 @@ std::string trim_name(std::string_view name, int len) {
       break;
     }
   for (int i = sind - 1; i >= 0; --i) {
+    // The initial is the part's first character, all its bytes.
     std::string& p = parts[static_cast<std::size_t>(i)];
-    joined -= static_cast<long long>(p.size()) - 1;
-    p.resize(1);
+    const std::size_t initial = first_char_len(p);
+    joined -= static_cast<long long>(p.size() - initial);
+    p.resize(initial);
     if (joined <= limit) return join_parts(parts, dropped);
   }
   auto drop = [&](int i) {
@@ -264,8 +336,9 @@ std::optional<std::string> manip_name(std::string_view name, const trantable* tt
   // The surname-first form is one character longer (", " for two slashes).
   s = trim_name(s, reg ? len : (len == INT_MIN ? len : len - 1));
   s = reg ? name_string(s) : name_surfirst(s);
+  // Cut at most len bytes, backing up to the start of a character.
   const int cut = std::clamp(len, 0, static_cast<int>(MAXLINELEN));
-  if (s.size() > static_cast<std::size_t>(cut)) s.resize(static_cast<std::size_t>(cut));
+  s.resize(utf8_prefix_len(s, static_cast<std::size_t>(cut)));
   return s;
 }
 

@@ -33,7 +33,9 @@ RKEY name2rkey(std::string_view name);
 
 // The pieces outside slashes joined by single spaces ("John Jr").
 std::string givens(std::string_view name);
-// A copy with the text between the first "/" and the next one upper-cased.
+// A copy with the text between the first "/" and the next one upper-cased:
+// every letter of the UTF-8 text, except the few whose capital has another
+// byte length (the copy is always as long as name).
 std::string upsurname(std::string_view name);
 // The name without its slashes and without trailing white space.
 std::string name_string(std::string_view name);
@@ -47,7 +49,8 @@ std::vector<std::string> name_parts(std::string_view name);
 
 // The name shortened, by cutting given names to initials and then dropping
 // given names and suffixes, until without its two slashes it fits in len
-// characters; its parts are always re-joined by single spaces. Returns the
+// characters (bytes); its parts are always re-joined by single spaces. An
+// initial is a whole UTF-8 character with its combining marks. Returns the
 // shortest form reached when nothing fits.
 std::string trim_name(std::string_view name, int len);
 
@@ -55,7 +58,8 @@ struct trantable;  // a character translation table (gedlib/translat.h)
 
 // The display form of a name: translated through tt (null for none; only
 // the first 512 characters of the translation are kept), surname upper-cased when caps, given names first
-// when reg and "surname, givens" otherwise, at most len characters.
+// when reg and "surname, givens" otherwise, at most len bytes, cut at the
+// start of a character.
 // nullopt for an empty name.
 std::optional<std::string> manip_name(std::string_view name, const trantable* tt, bool caps,
                                       bool reg, int len);

@@ -8,6 +8,7 @@
 #include "gedlib/node_walk.h"
 #include "gedlib/translat.h"
 #include "support/fatal.h"
+#include "support/strings.h"
 
 // Sanitizer builds give every node its own allocation, so that a node used
 // after it was freed, freed twice or never freed is caught; normal builds
@@ -234,4 +235,11 @@ std::string rmvat(std::string_view str) {
 void translate_line(TRANTABLE tt, const char* in, char* out, int max) {
   if (max <= 0) return;
   translate_string(tt, in, out, static_cast<std::size_t>(max));
+}
+
+std::size_t conc_cut_point(std::string_view v, std::size_t max) {
+  for (std::size_t p = utf8_prefix_len(v, max); p > 0; p = utf8_prefix_len(v, p - 1))
+    if (!iswhite(static_cast<unsigned char>(v[p - 1])) && !iswhite(static_cast<unsigned char>(v[p])))
+      return p;
+  return 0;
 }

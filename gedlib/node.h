@@ -113,6 +113,21 @@ extern int tlineno;
 int file_to_line(std::FILE* fp, TRANTABLE tt, int* plev, char** pxref, char** ptag,
                  char** pval, const char** pmsg);
 void reset_file_reader();
+// With on, the file reader splits a line longer than MAXGEDLINE instead of
+// refusing it: file_to_line gives the line with as much of its value as
+// fits, then the rest of the value as CONC lines (one level below it, or
+// beside it for a CONC or CONT line), all with the line's number. A line
+// whose value cannot be cut so (it has no place to cut, or what comes
+// before its value is itself too long) is still too long.
+void set_long_line_split(bool on);
+// True when the line file_to_line gave last is the first part of a split
+// line.
+bool last_line_split();
+// A place at most max bytes into the value v (which is longer) where it
+// may be cut to go on in a CONC line: not inside a UTF-8 character, and
+// with no white space on either side, which reading the lines back would
+// drop; 0 when there is none.
+std::size_t conc_cut_point(std::string_view v, std::size_t max);
 // The next line of the text at *ps, which is advanced past it; the text is
 // modified in place. 1 for a line; 0 at the end of the text (*pmsg null) or
 // for a bad line (*pmsg set). Lines end at newlines; a blank line is bad.

@@ -9,6 +9,7 @@
 
 #include "gedlib/node.h"
 #include "gedlib/node_walk.h"
+#include "gedlib/translat.h"
 #include "support/messages.h"
 #include "support/strings.h"
 #include "support/user_port.h"
@@ -50,13 +51,14 @@ class FileReader {
   }
 
   // The next physical line of the file into line (at most LINEBUFLEN - 1
-  // characters kept, the rest of a longer line skipped and *toolong set;
-  // *skipped_text tells whether that rest held more than white space).
-  // False at the end of the file.
-  bool next_line(char* line, bool* toolong, bool* skipped_text) {
+  // characters kept, the rest of a longer line skipped, or added to *rest
+  // when rest is not null, and *toolong set; *skipped_text tells whether
+  // that rest held more than white space). False at the end of the file.
+  bool next_line(char* line, bool* toolong, bool* skipped_text, std::string* rest) {
     std::size_t kept = 0;
     bool any = false;
     *toolong = *skipped_text = false;
+    if (rest) rest->clear();
     for (;;) {
       if (pos_ == end_ && !fill()) {
         if (!any) return false;
@@ -75,6 +77,7 @@ class FileReader {
       if (take < chunk) {
         *toolong = true;
         for (const char* r = p + take; r < q && !*skipped_text; ++r) *skipped_text = !white(*r);
+        if (rest) rest->append(p + take, chunk - take);
       }
       pos_ += chunk;
       if (q < e) {
@@ -129,6 +132,25 @@ class FileReader {
 FileReader reader;
 char linebuf[LINEBUFLEN];
 char tranbuf[LINEBUFLEN];
+
+// The splitting of lines too long for a GEDCOM line: the whole line (its
+// first part in linebuf and the rest), and the CONC lines still to give.
+struct LongLines {
+  bool on = false;
+  bool just_split = false;  // the line given last was the first part of one
+  std::string rest;         // what follows linebuf on the line being read
+  std::string whole;        // the line, parsed in place
+  std::vector<std::string> pieces;
+  std::size_t next = 0;  // the next piece to give
+  int level = 0;         // the level of the pieces
+  void forget() {
+    pieces.clear();
+    next = 0;
+    just_split = false;
+  }
+};
+LongLines long_lines;
+char conc_tag[] = "CONC";
 
 // State of the record builder over a file: the line read ahead (copied, so
 // that it survives any reading in between), the file's first level and
@@ -250,15 +272,78 @@ int buffer_to_line(char* p, int* plev, char** pxref, char** ptag, char** pval,
   return parse_line(p, MAXGEDLINE, plev, pxref, ptag, pval, pmsg);
 }
 
-void reset_file_reader() { reader.reset(nullptr); }
+namespace {
+
+std::size_t digits(int n) { return std::to_string(n).size(); }
+
+// The line held in long_lines.whole, too long for a GEDCOM line: the line
+// with as much of its value as fits, the rest left in long_lines.pieces.
+int split_long_line(int* plev, char** pxref, char** ptag, char** pval, const char** pmsg) {
+  LongLines& ll = long_lines;
+  int r = parse_line(ll.whole.data(), SIZE_MAX, plev, pxref, ptag, pval, pmsg);
+  if (r != 1) return r;
+  std::string_view tag = *ptag, val = *pval;
+  const std::size_t head = digits(*plev) + 1 + (**pxref ? std::strlen(*pxref) + 1 : 0) + tag.size() + 1;
+  // A continuation goes on beside its line, any other line below it.
+  ll.level = *plev > 0 && (tag == "CONC" || tag == "CONT") ? *plev : *plev + 1;
+  const std::size_t max = static_cast<std::size_t>(MAXGEDLINE);
+  const std::size_t room = max - (digits(ll.level) + 1 + 4 + 1);
+  std::size_t first = head < max ? conc_cut_point(val, max - head) : 0;
+  ll.pieces.clear();
+  ll.next = 0;
+  for (std::string_view left = first ? val.substr(first) : std::string_view(); !left.empty();) {
+    std::size_t cut = left.size() <= room ? left.size() : conc_cut_point(left, room);
+    if (!cut) {
+      first = 0;
+      break;
+    }
+    ll.pieces.emplace_back(left.substr(0, cut));
+    left.remove_prefix(cut);
+  }
+  if (!first) {
+    ll.pieces.clear();
+    *pxref = *pval = empty_text;
+    *pmsg = line_message(rerlng);
+    return 0;
+  }
+  (*pval)[first] = '\0';
+  ll.just_split = true;
+  return 1;
+}
+
+}  // namespace
+
+void reset_file_reader() {
+  reader.reset(nullptr);
+  long_lines.forget();
+}
+
+void set_long_line_split(bool on) {
+  long_lines.on = on;
+  long_lines.forget();
+}
+
+bool last_line_split() { return long_lines.just_split; }
 
 int file_to_line(std::FILE* fp, TRANTABLE tt, int* plev, char** pxref, char** ptag,
                  char** pval, const char** pmsg) {
   *pmsg = nullptr;
-  if (reader.stale(fp)) reader.reset(fp);
+  LongLines& ll = long_lines;
+  ll.just_split = false;
+  if (reader.stale(fp)) {
+    reader.reset(fp);
+    ll.forget();
+  }
+  if (ll.next < ll.pieces.size()) {
+    *plev = ll.level;
+    *pxref = empty_text;
+    *ptag = conc_tag;
+    *pval = ll.pieces[ll.next++].data();
+    return 1;
+  }
   for (;;) {
     bool toolong = false, skipped_text = false;
-    if (!reader.next_line(linebuf, &toolong, &skipped_text)) return -1;
+    if (!reader.next_line(linebuf, &toolong, &skipped_text, ll.on ? &ll.rest : nullptr)) return -1;
     ++lineno;
     char* line = linebuf;
     if (tt) {
@@ -268,6 +353,16 @@ int file_to_line(std::FILE* fp, TRANTABLE tt, int* plev, char** pxref, char** pt
     // A blank line is skipped, but not a long one with text past the part
     // kept.
     if (allwhite(line) && !skipped_text) continue;
+    if (ll.on) {
+      std::string_view kept = line;
+      while (!kept.empty() && white(kept.back())) kept.remove_suffix(1);
+      if (toolong || kept.size() > static_cast<std::size_t>(MAXGEDLINE)) {
+        ll.whole.assign(linebuf);
+        ll.whole += ll.rest;
+        if (tt) ll.whole = translate_string(tt, ll.whole, ll.whole.size() * MAX_MAP_SIDE + 2);
+        return split_long_line(plev, pxref, ptag, pval, pmsg);
+      }
+    }
     if (toolong) {
       *pxref = *pval = empty_text;
       *pmsg = line_message(rerlng);
@@ -357,6 +452,7 @@ NODE first_fp_to_node(std::FILE* fp, bool list, TRANTABLE tt, const char** pmsg,
   *pmsg = nullptr;
   *peof = false;
   reader.reset(fp);
+  long_lines.forget();
   int lev;
   char *xref, *tag, *val;
   int r = file_to_line(fp, tt, &lev, &xref, &tag, &val, pmsg);

@@ -69,7 +69,9 @@ void free_key(const std::string& key) {
 IndexedValues indexed_values(NODE root) {
   IndexedValues values;
   if (!root) return values;
-  if (root->n_tag == "INDI")
+  // Names are filed for persons: records under a person's key (an other
+  // record may have any tag).
+  if (root->n_tag == "INDI" && root->n_xref.starts_with("@I"))
     for (NODE n = root->n_child; n; n = n->n_sibling)
       if (n->n_tag == "NAME") values.names.push_back(n->n_val);
   // Only the first REFN line counts, even when it has no value.
@@ -145,7 +147,7 @@ void RecordChange::commit() {
   for (Item& item : items_) {
     IndexedValues before = stored_values(item.key);
     IndexedValues after = item.kind == Kind::remove ? IndexedValues{} : indexed_values(item.root);
-    if (item.root->n_tag == "INDI" && item.kind == Kind::store && before.names != after.names)
+    if (item.key[0] == 'I' && item.kind == Kind::store && before.names != after.names)
       renamed.push_back(item.key);
     file_differences(index, item.key, std::move(before), std::move(after));
     batch.put(str2rkey(item.key),
@@ -161,7 +163,7 @@ void RecordChange::commit() {
       case Kind::store: break;
       case Kind::add: node_to_cache(cache_of_record(item.root), item.root); break;
       case Kind::remove: {
-        const bool person = item.root->n_tag == "INDI";
+        const bool person = item.key[0] == 'I';
         item.lock.release();
         remove_from_cache(cache_of_record(item.root), item.key);
         free_nodes(item.root);

@@ -88,8 +88,8 @@ class RecordChange {
   IndexBatch index_;  // bulk mode: the import's, kept to its end
 };
 
-// The NAME values (persons only) and first REFN value of a record, as the
-// indexes file them.
+// The NAME values (of persons: INDI records under I keys) and the first
+// REFN value of a record, as the indexes file them.
 struct IndexedValues {
   std::vector<std::string> names;
   std::string refn;  // "" when there is none

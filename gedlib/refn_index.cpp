@@ -16,19 +16,7 @@ NameRecord& loaded() {
 // the key is not a record key of that type, or its record is missing or
 // deleted.
 NODE record_of(const std::string& key, int letr) {
-  if (key.size() < 2 || key[0] != letr) return nullptr;
-  for (std::size_t i = 1; i < key.size(); ++i)
-    if (!isdigit_ascii(static_cast<unsigned char>(key[i]))) return nullptr;
-  if (!isrecord(BTR, str2rkey(key))) return nullptr;
-  if (deleted_record(key)) return nullptr;
-  switch (letr) {
-    case 'I': return key_to_indi(key);
-    case 'F': return key_to_fam(key);
-    case 'E': return key_to_even(key);
-    case 'S': return key_to_sour(key);
-    case 'X': return key_to_othr(key);
-    default: return nullptr;
-  }
+  return key.size() >= 2 && key[0] == letr ? key_to_record(key, letr) : nullptr;
 }
 
 }  // namespace

@@ -1,47 +1,17 @@
 #include "gedlib/table_editors.h"
 
-#include <fcntl.h>
-#include <cerrno>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <string>
 
 #include "btree/btree.h"
+#include "gedlib/edit_file.h"
 #include "gedlib/translat.h"
 #include "gedlib/valtab.h"
 #include "support/messages.h"
 #include "support/session.h"
 #include "support/user_port.h"
-
-namespace {
-
-// The edit file emptied, as a descriptor open for writing; -1 when it
-// cannot be.
-int open_emptied() {
-  if (editfile.empty()) return -1;
-  // Emptied in place (never removed and made again under the same name in
-  // a shared directory); made anew only when it is gone.
-  int fd = ::open(editfile.c_str(), O_WRONLY | O_TRUNC | O_NOFOLLOW);
-  if (fd < 0 && errno == ENOENT)
-    fd = ::open(editfile.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW, 0600);
-  return fd;
-}
-
-}  // namespace
-
-bool empty_edit_file() {
-  const int fd = open_emptied();
-  return fd >= 0 && ::close(fd) == 0;
-}
-
-FilePtr open_edit_file() {
-  const int fd = open_emptied();
-  if (fd < 0) return nullptr;
-  FilePtr fp(::fdopen(fd, "w"));
-  if (!fp) ::close(fd);
-  return fp;
-}
 
 namespace {
 
@@ -65,13 +35,13 @@ bool edit_file_size_ok() {
 // cannot be used or not written.
 bool prepare_edit_file(std::string_view key) {
   if (!empty_edit_file()) {
-    mprintf(nofopn, editfile.c_str());
+    message(with_reason(strprintf(nofopn, editfile.c_str()), errno));
     return false;
   }
   // An edit file that could not be given the stored text is not offered:
   // saved empty, it would remove the table.
   if (!retrieve_record(key).empty() && !retrieve_file(key, editfile)) {
-    mprintf(nowrit, editfile.c_str());
+    message(with_reason(strprintf(nowrit, editfile.c_str()), errno));
     return false;
   }
   return true;
@@ -92,6 +62,13 @@ bool edit_until_good(const char* ermsg, Parse parse) {
 // Stores the edit file as record key; false, with the message shown, when
 // the store refused it.
 bool store_edit_file(std::string_view key) {
+  // An edit file that is gone (the editor removed it) or unreadable is
+  // not the database's failure: the old table stays, and the message says
+  // why.
+  if (::access(editfile.c_str(), R_OK) != 0) {
+    message(with_reason(strprintf(noredt, editfile.c_str()), errno));
+    return false;
+  }
   if (store_file(key, editfile)) return true;
   message(nostor);
   return false;

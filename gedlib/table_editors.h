@@ -9,17 +9,8 @@
 #include <memory>
 #include <string_view>
 
-#include "support/strings.h"
+#include "gedlib/edit_file.h"
 #include "support/table.h"
-
-// Empties the edit file (the session's editfile) for a new editing run;
-// the file is emptied where it is, so it stays the session's own file.
-// When it is missing it is made again, exclusively, mode 0600. False when
-// the session has no edit file or it cannot be emptied.
-bool empty_edit_file();
-// The edit file emptied the same way and open for writing; null when it
-// cannot be.
-FilePtr open_edit_file();
 
 // Lets the user edit translation table code (MEDIN ... MINRP) starting
 // from its stored map text; true when a new table was installed and its

@@ -19,14 +19,25 @@
 // largest number a key may have is the one that fits after its kind letter.
 inline constexpr std::size_t MAXKEYLEN = 8;
 inline constexpr int MAXKEYNUM = 9999999;
+// A stored record shorter than this holds no record: the deletion marker
+// "DELE\n", or nothing.
+inline constexpr std::size_t SHORTEST_RECORD = 7;
 
-// Creates (or truncates) "xrefs" in the directory of BTR with the content
-// of a new database: every count 1, every next number 1. The allocator
-// must not be open.
+// Writes "xrefs" in the directory of BTR (in place of any file of that
+// name) with the content of a new database: every count 1, every next
+// number 1. The allocator must not be open.
 void initxref();
 // Opens and loads "xrefs" of BTR's directory; false, leaving the allocator
-// closed, when the file cannot be opened. The allocator must not be open.
-bool openxref();
+// closed, when the file is there but cannot be opened for writing, or the
+// store cannot be read. The allocator must not be open. A missing or
+// damaged file, or one out of step with the records the store holds (the
+// largest number issued has no record, the next number has one, or a
+// number taken back holds one), is
+// made again from the store's keys (with rebuild always: the forced reset
+// after a kill), written in a session that may write and said on the
+// message line (`xrfstp'). Before a key is issued, the store is asked
+// whether it holds a record; one that does is passed over (`xrfskp').
+bool openxref(bool rebuild = false);
 // Closes the file (after flushing it to disk); the allocator is closed.
 void closexref();
 // Flushes the file to disk, so that keys issued stay issued after a crash

@@ -20,8 +20,6 @@ Run* current_run = nullptr;
 
 namespace {
 
-const Value nothing;
-
 // The slots of the activations, on a stack of large chunks: a call takes
 // its routine's slots from the top and gives them back when it returns.
 class SlotStack {
@@ -200,36 +198,40 @@ bool may_call(INTERP node) {
   return true;
 }
 
-bool evaluate_ufunc(INTERP node, Frame& fr, Value& out) {
+// A call of a procedure or function: its arguments bound to the
+// definition's parameters, its body run with the result slot given. The
+// code the body ended with (OKAY, RETURN), or FAILED.
+inline Code call_routine(INTERP node, Frame& fr, Value& slot) {
   INTERP def = node->i_def;
   if (!def) {
-    stdout_printf(undfun, node->i_line, node->i_name->c_str());
-    return false;
+    if (node->i_type == IFCALL)
+      stdout_printf(undfun, node->i_line, node->i_name->c_str());
+    else
+      stdout_printf(undprc, node->i_name->c_str());
+    return FAILED;
   }
-  if (!may_call(node)) return false;
+  if (!may_call(node)) return FAILED;
   Activation act(def->i_routine);
-  if (!bind_args(node, fr, def, act.frame)) return false;
+  if (!bind_args(node, fr, def, act.frame)) return FAILED;
   DepthGuard depth;
-  Value result;
-  Code code = interpret(def->i_body, act.frame, result);
-  if (code == OKAY || code == RETURN) {
-    out = std::move(result);
-    return true;
+  Code code = interpret(def->i_body, act.frame, slot);
+  if (code == BREAK || code == CONTINUE) {
+    report_escape();
+    return FAILED;
   }
-  if (code == BREAK || code == CONTINUE) report_escape();
+  return code;
+}
+
+bool evaluate_ufunc(INTERP node, Frame& fr, Value& out) {
+  // The function's result slot is out itself.
+  if (call_routine(node, fr, out) != FAILED) return true;
+  out.clear();
   return false;
 }
 
 }  // namespace
 
 // Variables ----------------------------------------------------------------
-
-const Value& valueof_iden(const Frame& fr, const Var& var) {
-  const Value& local = fr.slots[var.slot];
-  if (!local.is_unset()) return local;
-  if (var.global >= 0) return current_run->globals[static_cast<std::size_t>(var.global)];
-  return nothing;
-}
 
 void assign_iden(Frame& fr, const Var& var, Value v) {
   Value& local = fr.slots[var.slot];
@@ -424,19 +426,7 @@ Code interp_while(INTERP node, Frame& fr, Value& pval) {
 }
 
 Code interp_call(INTERP node, Frame& fr, Value& pval) {
-  INTERP def = node->i_def;
-  if (!def) {
-    stdout_printf(undprc, node->i_name->c_str());
-    return FAILED;
-  }
-  if (!may_call(node)) return FAILED;
-  Activation act(def->i_routine);
-  if (!bind_args(node, fr, def, act.frame)) return FAILED;
-  DepthGuard depth;
-  Code code = interpret(def->i_body, act.frame, pval);
-  if (code == OKAY || code == RETURN) return OKAY;
-  if (code == BREAK || code == CONTINUE) report_escape();
-  return FAILED;
+  return call_routine(node, fr, pval) == FAILED ? FAILED : OKAY;
 }
 
 // Running a routine from outside (the starting procedure) ----------------------

@@ -53,7 +53,13 @@ bool evaluate_pair(INTERP node, Frame& fr, Value& out);
 // that name, else nothing. assign_iden: into the global when the name is a
 // global without a local, else into the locals. insert_local: into the
 // locals always (loop variables, conditions with two parts).
-const Value& valueof_iden(const Frame& fr, const Var& var);
+inline const Value& valueof_iden(const Frame& fr, const Var& var) {
+  static const Value nothing;
+  const Value& local = fr.slots[var.slot];
+  if (!local.is_unset()) return local;
+  if (var.global >= 0) return current_run->globals[static_cast<std::size_t>(var.global)];
+  return nothing;
+}
 void assign_iden(Frame& fr, const Var& var, Value v);
 inline void insert_local(Frame& fr, const Var& var, Value v) {
   fr.slots[var.slot] = std::move(v);

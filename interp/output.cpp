@@ -206,6 +206,7 @@ const std::string& output_file_name() { return st().outfilename; }
 
 void new_output_file(const std::string& name, bool append) {
   OutputState& s = st();
+  if (s.dflt.confined) return;
   if (s.Poutfp) {
     finishrassa();
     close_output(false);

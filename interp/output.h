@@ -23,6 +23,9 @@ inline constexpr int MAXPAGE = 512;  // rows and columns of a page, each
 struct OutputDefault {
   enum class Kind { ask, file, standard_output } kind = Kind::ask;
   std::string name;  // for file: found through KLREPORTS
+  // Every output goes to the default, newfile opens nothing (for running
+  // programs of unknown origin, as the fuzzing does).
+  bool confined = false;
 };
 void set_output_default(OutputDefault d);
 

@@ -2,6 +2,7 @@
 
 #include "btree/btree.h"
 #include "gedlib/nav.h"
+#include "support/fatal.h"
 
 Fetched fetch_record(CACHE cache, std::string_view key, std::string_view tag, CacheRef* out) {
   auto it = cache->c_data.find(key);
@@ -15,7 +16,10 @@ Fetched fetch_record(CACHE cache, std::string_view key, std::string_view tag, Ca
   NodePtr root(string_to_node(std::move(text)));
   if (!root || root->n_tag != tag || rmvat(root->n_xref) != key) return Fetched::unusable;
   node_to_cache(cache, root.release());
-  *out = CacheRef(key_to_cacheel(cache, key, tag));
+  // A tree given to the cache goes to the front of its direct list.
+  CACHEEL cel = cache->c_firstdir;
+  ASSERT(cel && cel->c_key == key);
+  *out = CacheRef(cel);
   return Fetched::found;
 }
 

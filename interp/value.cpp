@@ -1,5 +1,6 @@
 #include "interp/value.h"
 
+#include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
@@ -7,15 +8,21 @@
 
 namespace {
 
+// The state below is never destroyed, so that values kept in static
+// variables anywhere may still be freed while the process exits.
+
 // Objects whose last hold went while another object was being deleted.
-std::vector<RcObject*> doomed;
+std::vector<RcObject*>& doomed() {
+  static auto* list = new std::vector<RcObject*>;
+  return *list;
+}
 bool deleting = false;
 
 // The holds of cached trees, by element, while any value points into the
 // tree the element has now.
 std::unordered_map<CACHEEL, NodeHold*>& holds_by_element() {
-  static std::unordered_map<CACHEEL, NodeHold*> holds;
-  return holds;
+  static auto* holds = new std::unordered_map<CACHEEL, NodeHold*>;
+  return *holds;
 }
 
 // The owner of the node values of the trees the program made: never
@@ -31,8 +38,8 @@ RcObject* run_trees_owner() {
 
 // The trees the program made, freed at the end of the run.
 std::vector<NODE>& run_trees() {
-  static std::vector<NODE> trees;
-  return trees;
+  static auto* trees = new std::vector<NODE>;
+  return *trees;
 }
 
 // A value that is not a number, in a set element's value slot.
@@ -62,14 +69,14 @@ const char* kind_name(Kind kind) {
 
 void RcObject::destroy() {
   if (deleting) {
-    doomed.push_back(this);
+    doomed().push_back(this);
     return;
   }
   deleting = true;
   delete this;
-  while (!doomed.empty()) {
-    RcObject* next = doomed.back();
-    doomed.pop_back();
+  while (!doomed().empty()) {
+    RcObject* next = doomed().back();
+    doomed().pop_back();
     delete next;
   }
   deleting = false;
@@ -133,17 +140,51 @@ void free_run_trees() {
 
 // Tables -------------------------------------------------------------------
 
+namespace {
+std::size_t text_hash(std::string_view s) { return std::hash<std::string_view>{}(s); }
+}  // namespace
+
+int TableObj::size() const { return static_cast<int>(entries_.size()); }
+
+std::size_t TableObj::slot_of(std::string_view key, std::size_t hash) const {
+  const std::size_t mask = index_.size() - 1;
+  for (std::size_t i = hash & mask;; i = (i + 1) & mask) {
+    std::uint32_t at = index_[i];
+    if (at == 0) return i;
+    const Entry& e = entries_[at - 1];
+    if (e.hash == hash && e.key == key) return i;
+  }
+}
+
 Value* TableObj::find(std::string_view key) {
-  auto it = entries_.find(key);
-  return it == entries_.end() ? nullptr : &it->second;
+  if (entries_.empty()) return nullptr;
+  std::uint32_t at = index_[slot_of(key, text_hash(key))];
+  return at ? &entries_[at - 1].value : nullptr;
 }
 
 void TableObj::insert(std::string_view key, Value v) {
-  auto it = entries_.find(key);
-  if (it != entries_.end())
-    it->second = std::move(v);
-  else
-    entries_.emplace(std::string(key), std::move(v));
+  if (2 * (entries_.size() + 1) > index_.size()) grow();
+  const std::size_t hash = text_hash(key);
+  std::size_t slot = slot_of(key, hash);
+  if (std::uint32_t at = index_[slot]) {
+    entries_[at - 1].value = std::move(v);
+    return;
+  }
+  // A table of more than four thousand million entries is beyond memory
+  // long before the 32-bit places run out.
+  entries_.push_back(Entry{hash, std::string(key), std::move(v)});
+  index_[slot] = static_cast<std::uint32_t>(entries_.size());
+}
+
+void TableObj::grow() {
+  std::size_t n = index_.empty() ? 16 : index_.size() * 2;
+  index_.assign(n, 0);
+  const std::size_t mask = n - 1;
+  for (std::size_t e = 0; e < entries_.size(); ++e) {
+    std::size_t i = entries_[e].hash & mask;
+    while (index_[i]) i = (i + 1) & mask;
+    index_[i] = static_cast<std::uint32_t>(e + 1);
+  }
 }
 
 // Values -------------------------------------------------------------------

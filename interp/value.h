@@ -25,7 +25,7 @@
 #include <new>
 #include <string>
 #include <string_view>
-#include <unordered_map>
+#include <vector>
 
 #include "gedlib/cache.h"
 #include "gedlib/indiseq.h"
@@ -83,27 +83,8 @@ struct TextObj : RcObject {
   const std::string str;
 };
 
-struct ListObj : RcObject {
-  List<Value> items;  // element 1 first (the walking order of forlist)
-};
-
-struct TextHash {
-  using is_transparent = void;
-  std::size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
-};
-
-// A table: values by text key. Keys are the table's own copies.
-class TableObj : public RcObject {
- public:
-  // The value of key, or null when there is none.
-  Value* find(std::string_view key);
-  // Enters v under key, replacing the value of an equal key.
-  void insert(std::string_view key, Value v);
-  int size() const { return static_cast<int>(entries_.size()); }
-
- private:
-  std::unordered_map<std::string, Value, TextHash, std::equal_to<>> entries_;
-};
+struct ListObj;
+class TableObj;
 
 struct SetObj : RcObject {
   explicit SetObj(IndiseqPtr s) : seq(std::move(s)) {}
@@ -262,6 +243,35 @@ class Value {
   std::int32_t int_ = 0;
   RcObject* obj_ = nullptr;  // of the kinds that share one (for a node, its hold)
   NODE node_ = nullptr;      // of a node
+};
+
+struct ListObj : RcObject {
+  List<Value> items;  // element 1 first (the walking order of forlist)
+};
+
+// A table: values by text key. Keys are the table's own copies.
+class TableObj : public RcObject {
+ public:
+  // The value of key, or null when there is none.
+  Value* find(std::string_view key);
+  // Enters v under key, replacing the value of an equal key.
+  void insert(std::string_view key, Value v);
+  int size() const;
+
+ private:
+  struct Entry {
+    std::size_t hash;
+    std::string key;
+    Value value;
+  };
+  // The slot of key in index_ (empty when the key is not there).
+  std::size_t slot_of(std::string_view key, std::size_t hash) const;
+  void grow();
+
+  // Open addressing: index_ (a power of two long, at most half full) holds
+  // 1 + the place of each entry in entries_, 0 for an empty slot.
+  std::vector<Entry> entries_;
+  std::vector<std::uint32_t> index_;
 };
 
 // Values in the value slots of set elements (gedlib/indiseq.h): integers

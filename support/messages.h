@@ -8,6 +8,8 @@ inline constexpr const char* iddbse = "You must identify a database.";
 inline constexpr const char* nodbse = "There is no Kinloom database in that directory.";
 inline constexpr const char* crdbse = "Do you want to create a database there?";
 inline constexpr const char* nocrdb = "Could not create the Kinloom database `%s'.";
+inline constexpr const char* dbrepd =
+    "The last session ended without closing the database; it has been repaired.";
 inline constexpr const char* reremp = "Line %d: This line is empty; EOF?";
 inline constexpr const char* rerlng = "Line %d: This line is too long.";
 inline constexpr const char* rernlv = "Line %d: This line has no level number.";
@@ -162,6 +164,9 @@ inline constexpr const char* unksex = "This person's sex is not known; can't mak
 inline constexpr const char* notopp = "The persons are not of opposite sex; can't make family.";
 inline constexpr const char* cffadd = "Do you really want to add this family to the database?";
 inline constexpr const char* gdfadd = "The new family was added to the database.";
+// The editing of records in the user's editor.
+inline constexpr const char* edfail = "The editor ended with an error; its text was not taken.";
+inline constexpr const char* badutf = "The record is not UTF-8 text.";
 // Links that would be doubled, and links that imported records hold on
 // one side only, met while adding to a family.
 inline constexpr const char* alchil = "%s is already a child in this family.";
@@ -231,6 +236,22 @@ inline constexpr const char* noiref = "FAM record has no INDI references; record
 inline constexpr const char* gdcker = "Checking GEDCOM file %s for errors.\n";
 inline constexpr const char* gdnadd = "Because of errors the GEDCOM file was not loaded.\n";
 
+// GEDCOM character sets.
+inline constexpr const char* chrunk = "Line %d: The character set %s is not one Kinloom knows; the file was read as %s.";
+inline constexpr const char* chrdef = "The file does not name its character set and is not UTF-8; it was read as ANSEL, the GEDCOM default.";
+inline constexpr const char* chrbad = "Line %d: Bytes that are not %s were read as Windows-1252: %s.";
+inline constexpr const char* chrrep = "Line %d: Bytes that are not %s were replaced with U+FFFD: %s.";
+inline constexpr const char* chrmrk = "Line %d: An ANSEL diacritic at the end of the line has no letter after it; it was kept on a space.";
+inline constexpr const char* chrsys = "The character set %s cannot be read on this system.";
+inline constexpr const char* chrcpy = "A UTF-8 copy of %s could not be written in %s.";
+
+// Problems of GEDCOM files that the import mends.
+inline constexpr const char* mndnon = "Line %d: Person defined here has no name; it was kept with an empty NAME line.";
+inline constexpr const char* mndkey = "Line %d: The record defined here has no key; it was kept under a new key.";
+inline constexpr const char* mndnam = "Line %d: Bad NAME syntax; the name was kept as written.";
+inline constexpr const char* mndlng = "Line %d: This line is too long; the rest of its value was moved to CONC lines.";
+inline constexpr const char* mndvoi = "Line %d: This %s line points to no record (@VOID@); it was taken out with its sub-lines.";
+
 // Screens and prompts.
 inline constexpr const char* abverr = "The abbreviations file contains errors.";
 inline constexpr const char* uoperr = "The user options file contains errors.";
@@ -254,12 +275,24 @@ inline constexpr const char* cacsts = "Cache contents -- I: %dD  %dI  %dL;  F: %
 
 // Screens, prompts, choosers and utilities.
 inline constexpr const char* nostor = "The table could not be stored in the database.";
+inline constexpr const char* noredt = "Could not read the edited file %s.";
 inline constexpr const char* tabbig = "The edited file is too large for a table (64 MB at most).";
 inline constexpr const char* dbstat = "Database `%s' contains (%dP, %dF, %dS, %dE, %dX) records.";
 inline constexpr const char* whokey = "Whose key value do you want?";
 inline constexpr const char* idkey = "Please enter person's internal key value.";
 inline constexpr const char* nokey = "No one in database has key value %s.";
 inline constexpr const char* smlnot = "Kinloom needs at least 80 x 24; please enlarge the terminal.";
+
+// Help on naming persons: the help windows, and the person prompts.
+inline constexpr const char* namttl = "How to name a person";
+inline constexpr const char* namhlp =
+    "A person is named by a key (I12, or just 12), a user reference (REFN),\n"
+    "the name of a list, or a name: Given /Surname/ where given names may be\n"
+    "shortened (J /Smith/ or Jn /Smth/ finds John Smith), or */Surname/ for\n"
+    "everyone of a surname. Smith alone, or John Smith, is tried as well.\n";
+inline constexpr const char* namhnt = "(Answer ? to see how to name a person.)";
+inline constexpr const char* unkalt = "No one has that name or key; tried as %s too.";
+inline constexpr const char* hlpany = "Strike any key to return.";
 
 // GEDCOM import and export.
 inline constexpr const char* idgedf = "Please enter the name of the GEDCOM file.";
@@ -269,6 +302,7 @@ inline constexpr const char* badnam = "Line %d: Bad NAME syntax.\n";
 inline constexpr const char* nulchr = "Line %d: This line contains a NUL character.";
 inline constexpr const char* rderrs = "The file could not be read to its end.";
 inline constexpr const char* notreg = "%s is not a plain file; it cannot be loaded.";
+inline constexpr const char* dbrmvd = "The database `%s', made for this import, was removed again.\n";
 inline constexpr const char* idarch = "Enter name of output archive file.";
 inline constexpr const char* dbnsav = "The database was not saved.";
 inline constexpr const char* nowrit = "Could not write file %s.";
@@ -322,3 +356,16 @@ inline constexpr const char* notblt = "`%s' is not available yet.\n";
 // Report output.
 inline constexpr const char* whtout = "What is the name of the output file?";
 inline constexpr const char* noreport = "No report was generated.";
+
+// Damaged and out-of-step database files; files that must not be written.
+inline constexpr const char* dbdamg =
+    "Database file %s is damaged: %s.\n"
+    "Run `kinloom-batch %s check' to see the damage, or restore a copy of the database.\n";
+inline constexpr const char* xrfstp =
+    "The key file xrefs was out of step with the records stored; it has been rebuilt from them.";
+inline constexpr const char* xrfskp =
+    "The key file xrefs was out of step: key %s holds a record and has been passed over.";
+inline constexpr const char* keystp =
+    "The key file was out of step: the new file %s exists already and has been passed over.";
+inline constexpr const char* indbdr =
+    "%s is inside the database directory %s; Kinloom does not write files there.";

@@ -1,6 +1,14 @@
 #include "support/strings.h"
 
+#include <pwd.h>
+#include <unistd.h>
+
+#include <bit>
+#include <cerrno>
 #include <cstdarg>
+#include <cstdlib>
+#include <cstdint>
+#include <cstring>
 #include <sys/stat.h>
 
 int chartype(int c) {
@@ -139,4 +147,96 @@ std::size_t utf8_prefix_len(std::string_view text, std::size_t max_bytes) {
   for (int i = 0; i < 3 && n > 0 && (static_cast<unsigned char>(text[n]) & 0xC0) == 0x80; ++i) --n;
   if ((static_cast<unsigned char>(text[n]) & 0xC0) == 0x80) return max_bytes;
   return n;
+}
+
+std::string expand_home(std::string_view name) {
+  if (name.substr(0, 2) != "~/") return std::string(name);
+  const char* home = std::getenv("HOME");
+  if (!home || !*home) {
+    const passwd* pw = ::getpwuid(::getuid());
+    home = pw ? pw->pw_dir : nullptr;
+  }
+  if (!home || !*home) return std::string(name);
+  std::string out = home;
+  if (out.size() > 1 && out.back() == '/') out.pop_back();
+  out += name.substr(1);
+  return out;
+}
+
+std::string with_reason(std::string_view text, int err) {
+  std::string out(text);
+  const bool stop = !out.empty() && out.back() == '.';
+  if (stop) out.pop_back();
+  out += " (";
+  out += std::strerror(err);
+  out += ')';
+  if (stop) out += '.';
+  return out;
+}
+
+void append_utf8(std::string& out, char32_t c) {
+  if (c < 0x80) {
+    out += static_cast<char>(c);
+  } else if (c < 0x800) {
+    out += static_cast<char>(0xC0 | (c >> 6));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  } else if (c < 0x10000) {
+    out += static_cast<char>(0xE0 | (c >> 12));
+    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  } else {
+    out += static_cast<char>(0xF0 | (c >> 18));
+    out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  }
+}
+
+// The length of the valid UTF-8 character at p (before e), 0 when none
+// begins there.
+std::size_t utf8_char_len(const unsigned char* p, const unsigned char* e) {
+  unsigned c = p[0];
+  if (c < 0x80) return 1;
+  auto cont = [&](std::size_t i) { return p + i < e && (p[i] & 0xC0) == 0x80; };
+  if (c >= 0xC2 && c <= 0xDF) return cont(1) ? 2 : 0;
+  if (c >= 0xE0 && c <= 0xEF) {
+    if (!cont(1) || !cont(2)) return 0;
+    if (c == 0xE0 && p[1] < 0xA0) return 0;   // overlong
+    if (c == 0xED && p[1] >= 0xA0) return 0;  // a surrogate
+    return 3;
+  }
+  if (c >= 0xF0 && c <= 0xF4) {
+    if (!cont(1) || !cont(2) || !cont(3)) return 0;
+    if (c == 0xF0 && p[1] < 0x90) return 0;   // overlong
+    if (c == 0xF4 && p[1] >= 0x90) return 0;  // above U+10FFFF
+    return 4;
+  }
+  return 0;
+}
+
+bool valid_utf8(std::string_view text) {
+  const auto* p = reinterpret_cast<const unsigned char*>(text.data());
+  const auto* e = p + text.size();
+  while (p < e) {
+    if (e - p >= 8) {
+      std::uint64_t w;
+      std::memcpy(&w, p, 8);
+      std::uint64_t high = w & 0x8080808080808080ULL;
+      if (!high) {
+        p += 8;
+        continue;
+      }
+      if constexpr (std::endian::native == std::endian::little) p += std::countr_zero(high) / 8;
+    }
+    if (*p < 0x80) {
+      ++p;
+    } else if (*p >= 0xC2 && *p <= 0xDF && e - p >= 2 && (p[1] & 0xC0) == 0x80) {
+      p += 2;  // the most common case, a letter of the Latin supplements
+    } else if (std::size_t k = utf8_char_len(p, e)) {
+      p += k;
+    } else {
+      return false;
+    }
+  }
+  return true;
 }

@@ -55,6 +55,16 @@ using FilePtr = std::unique_ptr<std::FILE, FileCloser>;
 FilePtr fopenpath(std::string_view name, const char* mode, std::string_view path,
                   std::string* pfound = nullptr);
 
+// A file name typed at a prompt: "~/" at its start stands for the home
+// directory ($HOME, else the user's home in the password file), as in a
+// shell; any other name is returned as it is.
+std::string expand_home(std::string_view name);
+
+// A message that names a failure, with the system's reason for it (the
+// text of err) put in parentheses before its closing full stop:
+// "Could not open file x.ged (Permission denied)."
+std::string with_reason(std::string_view text, int err);
+
 // The last component of path (one trailing '/' dropped); nullopt for "".
 std::optional<std::string> lastpathname(std::string_view path);
 
@@ -62,6 +72,15 @@ std::optional<std::string> lastpathname(std::string_view path);
 std::string strprintf(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
 std::string vstrprintf(const char* fmt, std::va_list ap);
 
+// True when text is well-formed UTF-8 (no stray continuation bytes, no
+// overlong forms, no surrogates, nothing beyond U+10FFFF).
+bool valid_utf8(std::string_view text);
+// The length of the valid UTF-8 character at p (before e), 0 when none
+// begins there.
+std::size_t utf8_char_len(const unsigned char* p, const unsigned char* e);
 // The byte length of the longest leading part of text that is at most
 // max_bytes long and does not end inside a UTF-8 character.
 std::size_t utf8_prefix_len(std::string_view text, std::size_t max_bytes);
+
+// Appends the UTF-8 form of the character c to out.
+void append_utf8(std::string& out, char32_t c);

@@ -95,9 +95,8 @@ void UserPort::run_command(const std::string& command) {
   (void)rc;  // the command's exit status is not examined
 }
 
-void StdioPort::run_editor(const std::string& command) {
-  int rc = std::system(command.c_str());
-  (void)rc;  // the editor's exit status is not examined
+bool StdioPort::run_editor(const std::string& command) {
+  return std::system(command.c_str()) == 0;
 }
 
 // Free functions -------------------------------------------------------
@@ -127,6 +126,13 @@ void wpos(int row, int col) { current_port->wpos(row, col); }
 
 std::string ask_for_string(std::string_view ttl, std::string_view prmpt) {
   return current_port->ask_for_string(ttl, prmpt);
+}
+std::string ask_for_string_hint(std::string_view ttl, std::string_view prmpt,
+                                std::string_view hint) {
+  return current_port->ask_for_string_hint(ttl, prmpt, hint);
+}
+void show_help_text(std::string_view title, std::string_view text) {
+  current_port->show_help_text(title, text);
 }
 int ask_for_char(std::string_view ttl, std::string_view prmpt, std::string_view ptrn) {
   return current_port->ask_for_char(ttl, prmpt, ptrn);
@@ -184,7 +190,7 @@ int ask_for_int(std::string_view ttl) {
 
 FilePtr ask_for_file(const char* mode, std::string_view ttl, std::string* pfname,
                      std::string_view path, std::string* popened) {
-  std::string name = ask_for_string(ttl, "enter file name: ");
+  std::string name = expand_home(ask_for_string(ttl, "enter file name: "));
   if (pfname) *pfname = name;
   if (name.empty()) return nullptr;
   FilePtr fp;
@@ -194,12 +200,12 @@ FilePtr ask_for_file(const char* mode, std::string_view ttl, std::string* pfname
   else
     fp = FilePtr(std::fopen(name.c_str(), mode));
   if (!fp) {
-    mprintf(nofopn, name.c_str());
+    message(with_reason(strprintf(nofopn, name.c_str()), errno));
     return nullptr;
   }
   if (popened) *popened = opened;
   return fp;
 }
 
-void do_edit() { current_port->run_editor(editstr); }
+bool do_edit() { return current_port->run_editor(editstr); }
 void run_command(const std::string& command) { current_port->run_command(command); }

@@ -21,6 +21,9 @@ class UserPort {
   virtual void show_message(std::string_view text) = 0;
   // The standard-output window.
   virtual void stdout_text(std::string_view text) = 0;
+  // The text of the fatal stop: in the standard-output window, unless the
+  // port has a better place for errors.
+  virtual void fatal_text(std::string_view text) { stdout_text(text); }
   virtual void clearw() = 0;
   virtual void wfield(int row, int col, std::string_view str) = 0;
   virtual void wpos(int row, int col) = 0;
@@ -28,6 +31,17 @@ class UserPort {
   // A line of text, leading and trailing white space removed (possibly
   // empty, never null).
   virtual std::string ask_for_string(std::string_view ttl, std::string_view prmpt) = 0;
+  // The same with a hint on a line of its own below the prompt; a port
+  // without room for it asks as ask_for_string does.
+  virtual std::string ask_for_string_hint(std::string_view ttl, std::string_view prmpt,
+                                          std::string_view) {
+    return ask_for_string(ttl, prmpt);
+  }
+  // A help text (lines ended by newlines) under a title, shown until the
+  // user is done with it; by default in the standard-output window.
+  virtual void show_help_text(std::string_view title, std::string_view text) {
+    stdout_text(std::string(title) + "\n" + std::string(text));
+  }
   // One key out of ptrn.
   virtual int ask_for_char(std::string_view ttl, std::string_view prmpt,
                            std::string_view ptrn) = 0;
@@ -49,8 +63,9 @@ class UserPort {
                                        const std::function<void(int)>& on_delete) = 0;
 
   // Runs the external editor command (the editor, a blank, the edit file)
-  // with the terminal handed over to it.
-  virtual void run_editor(const std::string& command) = 0;
+  // with the terminal handed over to it; true when it ended well (exit
+  // status 0).
+  virtual bool run_editor(const std::string& command) = 0;
   // Runs a shell command for a report program (the builtin system), with
   // the terminal handed over to it and the screen cleared first.
   virtual void run_command(const std::string& command);
@@ -82,7 +97,7 @@ class StdioPort : public UserPort {
   int choose_one_from_list(std::string_view ttl, const std::vector<std::string>& items) override;
   bool choose_list_with_delete(std::string_view ttl, std::vector<std::string>& items,
                                const std::function<void(int)>& on_delete) override;
-  void run_editor(const std::string& command) override;
+  bool run_editor(const std::string& command) override;
   bool input_ended() const override;
 };
 
@@ -103,6 +118,9 @@ void wpos(int row, int col);
 // An answer without its leading and trailing white space.
 std::string trim_answer(std::string s);
 std::string ask_for_string(std::string_view ttl, std::string_view prmpt);
+std::string ask_for_string_hint(std::string_view ttl, std::string_view prmpt,
+                                std::string_view hint);
+void show_help_text(std::string_view title, std::string_view text);
 int ask_for_char(std::string_view ttl, std::string_view prmpt, std::string_view ptrn);
 int ask_for_char_msg(std::string_view msg, std::string_view ttl, std::string_view prmpt,
                      std::string_view ptrn);
@@ -126,7 +144,8 @@ bool parse_int_answer(std::string_view answer, int* result);
 FilePtr ask_for_file(const char* mode, std::string_view ttl, std::string* pfname,
                      std::string_view path, std::string* popened = nullptr);
 
-// Runs the editor on the edit file (the command prepared at start-up).
-void do_edit();
+// Runs the editor on the edit file (the command prepared at start-up);
+// true when it ended well.
+bool do_edit();
 // Runs a report program's shell command (UserPort::run_command).
 void run_command(const std::string& command);

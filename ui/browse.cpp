@@ -15,6 +15,7 @@
 #include "support/session.h"
 #include "support/user_port.h"
 #include "ui/display.h"
+#include "ui/input.h"
 #include "ui/screens.h"
 
 namespace {
@@ -456,6 +457,17 @@ int browse_list(BrowseState& st) {
         break;
       case 'k':
         if (!v.up()) message(lsttop);
+        break;
+      case LIST_PAGE_DOWN:
+      case LIST_END:
+        // A page (or the whole list) of j.
+        if (!v.down(len)) message(lstbot);
+        for (int i = c == LIST_END ? len : LIST_ROWS - 1; i > 0 && v.down(len); --i) continue;
+        break;
+      case LIST_PAGE_UP:
+      case LIST_HOME:
+        if (!v.up()) message(lsttop);
+        for (int i = c == LIST_HOME ? len : LIST_ROWS - 1; i > 0 && v.up(); --i) continue;
         break;
       case 'e': run_edit(EditOp::edit_indi, {.indi = key_to_indi(current)}); break;
       case 'i':

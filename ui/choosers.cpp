@@ -35,7 +35,24 @@ struct View {
       if (cur < top) --top;
     }
   }
+  // The page and end keys, as that many j or k.
+  bool move(int k, int n) {
+    int steps = k == LIST_PAGE_DOWN || k == LIST_PAGE_UP ? VIEW : n;
+    if (k == LIST_PAGE_DOWN || k == LIST_END) {
+      while (steps-- > 0) down(n);
+    } else if (k == LIST_PAGE_UP || k == LIST_HOME) {
+      while (steps-- > 0) up();
+    } else {
+      return false;
+    }
+    return true;
+  }
 };
+
+// A chooser's key: its own keys, or the list keys standing for them.
+int chooser_key(WINDOW* win, std::string_view valid) {
+  return interact_with(win, valid, {nullptr, nullptr, true});
+}
 
 void draw_frame(WINDOW* win, std::string_view ttl, int n, std::string_view cmds) {
   werase(win);
@@ -71,7 +88,8 @@ int pick_one(WINDOW* win, std::string_view ttl, const std::vector<std::string>& 
     draw_entries(win, items, n, v);
     wmove(win, rule_row(n) + 1, 11);
     wrefresh(win);
-    int k = interact(win, "jkiq");
+    int k = chooser_key(win, "jkiq");
+    if (v.move(k, n)) continue;
     if (k == 'j') v.down(n);
     else if (k == 'k') v.up();
     else if (k == 'i') return v.cur;
@@ -113,7 +131,8 @@ bool ui_choose_list_with_delete(std::string_view ttl, std::vector<std::string>& 
     draw_entries(win, items, n0, v);
     wmove(win, rule_row(n0) + 1, 11);
     wrefresh(win);
-    int k = interact(win, "jkdiq");
+    int k = chooser_key(win, "jkdiq");
+    if (v.move(k, n)) continue;
     if (k == 'j') {
       v.down(n);
     } else if (k == 'k') {

@@ -21,11 +21,11 @@ void restore_screen() {
 
 }  // namespace
 
-void ui_run_editor(const std::string& command) {
+bool ui_run_editor(const std::string& command) {
   endwin();
-  int rc = std::system(command.c_str());
-  (void)rc;  // the editor's exit status is not examined
+  const int rc = std::system(command.c_str());
   restore_screen();
+  return rc == 0;
 }
 
 void ui_run_command(const std::string& command) {

@@ -1,9 +1,15 @@
 #include "ui/frontend.h"
 
+#include <termios.h>
+#include <unistd.h>
+
 #include <clocale>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
+
+#include "support/fatal.h"
 
 #include "ui/curses_inc.h"
 #include "ui/curses_port.h"
@@ -18,6 +24,43 @@ namespace {
 
 CursesPort curses_port;
 bool curses_on = false;
+
+// What the handler of a signal that ends the run at once needs to put the
+// terminal back without curses: its modes from before curses started, and
+// the terminal's own sequences that leave the full-screen mode, show the
+// cursor and end the keypad mode, gathered while curses is up.
+struct termios saved_modes;
+bool modes_saved = false;
+char restore_bytes[256];
+std::size_t restore_len = 0;
+
+void gather_restore_bytes() {
+  restore_len = 0;
+  for (const char* cap : {"sgr0", "cnorm", "rmkx", "rmcup"}) {
+    const char* seq = tigetstr(const_cast<char*>(cap));
+    if (!seq || seq == reinterpret_cast<const char*>(-1)) continue;
+    std::size_t n = std::strlen(seq);
+    if (restore_len + n >= sizeof restore_bytes) break;
+    std::memcpy(restore_bytes + restore_len, seq, n);
+    restore_len += n;
+  }
+  if (restore_len + 2 < sizeof restore_bytes) {
+    restore_bytes[restore_len++] = '\r';
+    restore_bytes[restore_len++] = '\n';
+  }
+}
+
+// Async-signal-safe: only tcsetattr and write.
+void emergency_restore() {
+  if (!curses_on) return;
+  if (modes_saved) ::tcsetattr(STDIN_FILENO, TCSANOW, &saved_modes);
+  std::size_t done = 0;
+  while (done < restore_len) {
+    ssize_t w = ::write(STDOUT_FILENO, restore_bytes + done, restore_len - done);
+    if (w <= 0) break;
+    done += static_cast<std::size_t>(w);
+  }
+}
 
 struct MenuText {
   WINDOW** win;
@@ -60,16 +103,34 @@ void init_all_windows() {
   }
 }
 
+// The cursor keys as terminals send them outside the keypad mode that
+// curses asks for (some ignore it), where the terminal's description does
+// not name those sequences already.
+void define_cursor_keys() {
+  const std::pair<const char*, int> keys[] = {
+      {"\033[A", KEY_UP},   {"\033[B", KEY_DOWN},   {"\033[C", KEY_RIGHT},
+      {"\033[D", KEY_LEFT}, {"\033[H", KEY_HOME},   {"\033[F", KEY_END},
+      {"\033[1~", KEY_HOME}, {"\033[4~", KEY_END}, {"\033OA", KEY_UP},
+      {"\033OB", KEY_DOWN}, {"\033OH", KEY_HOME},  {"\033OF", KEY_END},
+      {"\033[5~", KEY_PPAGE}, {"\033[6~", KEY_NPAGE}};
+  for (const auto& [seq, code] : keys)
+    if (key_defined(seq) == 0) define_key(seq, code);
+}
+
 }  // namespace
 
 void start_screen() {
   std::setlocale(LC_ALL, "");
   watch_terminal_size();
+  modes_saved = ::tcgetattr(STDIN_FILENO, &saved_modes) == 0;
   initscr();
+  gather_restore_bytes();
   curses_on = true;
+  set_emergency_restore(emergency_restore);
   noecho();
   cbreak();
   set_escdelay(25);
+  define_cursor_keys();
   init_screen();
   set_user_port(&curses_port);
 }
@@ -88,8 +149,8 @@ void init_screen() {
 
 void end_screen() {
   if (curses_on) {
-    endwin();
     curses_on = false;
+    endwin();
   }
   set_user_port(nullptr);
 }

@@ -3,12 +3,15 @@
 #include <poll.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cwchar>
 
+#include "support/fatal.h"
 #include "support/strings.h"
 #include "support/user_port.h"
+#include "ui/help.h"
 #include "ui/screens.h"
 #include "ui/stdout_window.h"
 #include "ui/terminal_size.h"
@@ -23,12 +26,17 @@ bool input_ended = false;
 // What a wait for input found.
 enum class Waited { input, ended, size_change };
 
-// Waits until the terminal has input or has ended, or a change of size is
-// signalled.
+// Waits until the terminal has input or has ended, or a change of size or
+// a signal that ends the run is signalled.
 Waited wait_for_input() {
-  pollfd fds[2] = {{STDIN_FILENO, POLLIN, 0}, {size_change_fd(), POLLIN, 0}};
+  // A descriptor of -1 is passed over by poll.
+  pollfd fds[3] = {{STDIN_FILENO, POLLIN, 0},
+                   {size_change_fd(), POLLIN, 0},
+                   {signal_wake_fd(), POLLIN, 0}};
+  const nfds_t n_fds = 3;
   for (;;) {
-    int n = ::poll(fds, fds[1].fd >= 0 ? 2 : 1, -1);
+    check_signals();
+    int n = ::poll(fds, n_fds, -1);
     if (n < 0) {
       if (errno == EINTR) {
         if (size_change_pending()) return Waited::size_change;
@@ -36,6 +44,7 @@ Waited wait_for_input() {
       }
       return Waited::ended;  // the input cannot even be waited for
     }
+    check_signals();
     if (fds[0].revents & (POLLHUP | POLLERR | POLLNVAL)) return Waited::ended;
     if (fds[0].revents) return Waited::input;
     if (fds[1].revents) return Waited::size_change;
@@ -60,6 +69,8 @@ int read_key(WINDOW* win) {
   if (input_ended) return KEY_EOF;
   Waited waited = Waited::size_change;
   for (;;) {
+    // Every key wait is a safe point for a signal that ends the run.
+    check_signals();
     take_size_change(win);
     // Curses is asked only for keys already typed, and Kinloom waits for
     // the next key itself, so that a change of size can wake the wait.
@@ -90,7 +101,70 @@ int read_key(WINDOW* win) {
 
 bool keyboard_ended() { return input_ended; }
 
-int interact(WINDOW* win, std::string_view valid) {
+int interact(WINDOW* win, std::string_view valid) { return interact_with(win, valid, {}); }
+
+namespace {
+
+bool has_key(std::string_view valid, int k) {
+  return k > 0 && k < 128 && valid.find(static_cast<char>(k)) != std::string_view::npos;
+}
+
+// The marker of a menu while a key is awaited; it is taken away again
+// when the wait ends, since the menu's window keeps its texts.
+class Marker {
+ public:
+  Marker(WINDOW* win, const MenuMarker* menu) : win_(win), menu_(menu) {}
+  ~Marker() {
+    if (at_ >= 0) mvwaddch(win_, menu_->first_row + at_, menu_->col, ' ');
+  }
+  // A key that moves the marker or chooses with it: true when taken; then
+  // *chosen is the entry's key, or 0 when nothing was chosen.
+  bool take(int k, int* chosen) {
+    *chosen = 0;
+    if (!menu_) return false;
+    const int n = static_cast<int>(menu_->keys.size());
+    int to = at_;
+    if (k == function_key(KEY_DOWN)) to = at_ < 0 ? 0 : std::min(at_ + 1, n - 1);
+    else if (k == function_key(KEY_UP)) to = at_ < 0 ? n - 1 : std::max(at_ - 1, 0);
+    else if (k == function_key(KEY_HOME) || k == function_key(KEY_PPAGE)) to = 0;
+    else if (k == function_key(KEY_END) || k == function_key(KEY_NPAGE)) to = n - 1;
+    else if (is_enter(k)) {
+      if (at_ >= 0) *chosen = menu_->keys[static_cast<std::size_t>(at_)];
+      return true;
+    } else {
+      return false;
+    }
+    if (at_ >= 0) mvwaddch(win_, menu_->first_row + at_, menu_->col, ' ');
+    at_ = to;
+    mvwaddch(win_, menu_->first_row + at_, menu_->col, '>');
+    wmove(win_, menu_->first_row + at_, menu_->col);
+    wrefresh(win_);
+    return true;
+  }
+
+ private:
+  WINDOW* win_;
+  const MenuMarker* menu_;
+  int at_ = -1;
+};
+
+// The keys of a list that stand for j, k and i, and its page and end keys.
+int list_move(int k, std::string_view valid) {
+  int as = 0;
+  if (k == function_key(KEY_DOWN)) as = 'j';
+  else if (k == function_key(KEY_UP)) as = 'k';
+  else if (is_enter(k)) as = 'i';
+  else if (k == function_key(KEY_NPAGE)) return LIST_PAGE_DOWN;
+  else if (k == function_key(KEY_PPAGE)) return LIST_PAGE_UP;
+  else if (k == function_key(KEY_HOME)) return LIST_HOME;
+  else if (k == function_key(KEY_END)) return LIST_END;
+  return has_key(valid, as) ? as : 0;
+}
+
+}  // namespace
+
+int interact_with(WINDOW* win, std::string_view valid, const KeyExtras& extras) {
+  Marker marker(win, extras.menu);
   for (;;) {
     int k = read_key(win);
     if (k == KEY_EOF) {
@@ -101,7 +175,19 @@ int interact(WINDOW* win, std::string_view valid) {
     }
     now_showing = false;
     place_std_msg();
-    if (k > 0 && k < 128 && valid.find(static_cast<char>(k)) != std::string_view::npos) return k;
+    if (k == '?' && extras.help) {
+      show_help(*extras.help, win);
+      continue;
+    }
+    int chosen = 0;
+    if (marker.take(k, &chosen)) {
+      if (chosen) return chosen;
+      continue;
+    }
+    if (extras.list_moves) {
+      if (int as = list_move(k, valid)) return as;
+    }
+    if (has_key(valid, k)) return k;
   }
 }
 
@@ -148,15 +234,30 @@ void redraw_under_popup() {
   }
 }
 
-std::string ui_ask_for_string(std::string_view ttl, std::string_view prmpt) {
-  werase(ask_win);
-  box_window(ask_win);
-  put_text(ask_win, 1, 1, ttl);
-  put_text(ask_win, 2, 1, prmpt);
-  wrefresh(ask_win);
-  std::string answer = trim_answer(get_answer(ask_win, 2, text_width(prmpt) + 2));
+namespace {
+
+std::string ask_in(WINDOW* win, std::string_view ttl, std::string_view prmpt,
+                   std::string_view hint) {
+  werase(win);
+  box_window(win);
+  put_text(win, 1, 1, ttl);
+  put_text(win, 2, 1, prmpt);
+  if (!hint.empty()) put_text(win, 3, 1, hint);
+  wrefresh(win);
+  std::string answer = trim_answer(get_answer(win, 2, text_width(prmpt) + 2));
   redraw_under_popup();
   return answer;
+}
+
+}  // namespace
+
+std::string ui_ask_for_string(std::string_view ttl, std::string_view prmpt) {
+  return ask_in(ask_win, ttl, prmpt, "");
+}
+
+std::string ui_ask_for_string_hint(std::string_view ttl, std::string_view prmpt,
+                                   std::string_view hint) {
+  return ask_in(ask_msg_win, ttl, prmpt, hint);
 }
 
 int ui_ask_for_char(std::string_view ttl, std::string_view prmpt, std::string_view ptrn) {
@@ -179,11 +280,12 @@ int ui_ask_for_char_msg(std::string_view msg, std::string_view ttl, std::string_
   return interact(ask_msg_win, ptrn);
 }
 
-int sub_menu_key(WINDOW* win, int row, int col, std::string_view valid) {
+int sub_menu_key(WINDOW* win, int row, int col, std::string_view valid, const HelpTable* help) {
   touchwin(win);
   wmove(win, row, col);
   wrefresh(win);
-  int k = interact(win, valid);
+  const MenuMarker entries{2, 2, valid};
+  int k = interact_with(win, valid, {help, &entries, false});
   touchwin(main_win);
   wrefresh(main_win);
   return k;

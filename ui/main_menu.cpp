@@ -11,6 +11,7 @@
 #include "support/messages.h"
 #include "support/session.h"
 #include "ui/browse.h"
+#include "ui/help.h"
 #include "ui/input.h"
 #include "ui/screens.h"
 #include "ui/utilities.h"
@@ -19,7 +20,8 @@
 void main_menu() {
   if (cur_screen != SCR_MAIN) paint_main_screen();
   display_screen(SCR_MAIN);
-  int c = interact(main_win, "badrtuxq");
+  static constexpr MenuMarker entries{6, 2, "badrtuxq"};
+  int c = interact_with(main_win, "badrtuxq", {help_of_screen(SCR_MAIN), &entries, false});
   place_std_msg();
   wrefresh(main_win);
   switch (c) {
@@ -37,7 +39,7 @@ void main_menu() {
 
 // The cursor of each sub-menu rests after its question.
 void add_menu() {
-  switch (sub_menu_key(add_menu_win, 1, 27, "pfcsq")) {
+  switch (sub_menu_key(add_menu_win, 1, 27, "pfcsq", &help_table(HelpScreen::add_menu))) {
     case 'p':
       // A new person, then browsing from it.
       if (NODE indi = run_edit(EditOp::add_indi)) browse(indi);
@@ -50,7 +52,7 @@ void add_menu() {
 }
 
 void del_menu() {
-  switch (sub_menu_key(del_menu_win, 1, 30, "csiq")) {
+  switch (sub_menu_key(del_menu_win, 1, 30, "csiq", &help_table(HelpScreen::del_menu))) {
     case 'c': run_edit(EditOp::remove_child); break;
     case 's': run_edit(EditOp::remove_spouse); break;
     case 'i': run_edit(EditOp::delete_indi, {.flag = true}); break;
@@ -60,13 +62,15 @@ void del_menu() {
 
 void trans_menu() {
   static constexpr const char keys[] = "emixdr";  // in the order of the map codes
-  int c = sub_menu_key(trans_menu_win, 1, 47, "emixdrq");
+  int c = sub_menu_key(trans_menu_win, 1, 47, "emixdrq",
+                       &help_table(HelpScreen::trans_menu));
   for (int code = 0; code < NUM_MAPS; ++code)
     if (c == keys[code]) edit_mapping(code);
 }
 
 void utils_menu() {
-  switch (sub_menu_key(utils_menu_win, 1, 39, "srkidmeoq")) {
+  switch (sub_menu_key(utils_menu_win, 1, 39, "srkidmeoq",
+                              &help_table(HelpScreen::utils_menu))) {
     case 's': archive_in_file(); break;
     case 'r': import_from_file(); break;
     case 'k': key_util(); break;
@@ -80,7 +84,8 @@ void utils_menu() {
 }
 
 void extra_menu() {
-  switch (sub_menu_key(extra_menu_win, 1, 39, "123456q")) {
+  switch (sub_menu_key(extra_menu_win, 1, 39, "123456q",
+                      &help_table(HelpScreen::extra_menu))) {
     case '1': run_edit(EditOp::add_source); break;
     case '2': run_edit(EditOp::edit_source); break;
     case '3': run_edit(EditOp::add_event); break;

@@ -4,6 +4,7 @@
 #include "support/session.h"
 #include "support/strings.h"
 #include "ui/display.h"
+#include "ui/help.h"
 #include "ui/input.h"
 #include "ui/stdout_window.h"
 #include "ui/terminal_size.h"
@@ -19,18 +20,12 @@ namespace {
 constexpr int MSG_ROW = 22;
 constexpr int MSG_COL = 2;
 constexpr int SHOWING_MAX = 149;
-// Blanks that clear the message line of the list screen, which shares
-// that row with the list beside it.
-constexpr std::string_view empstr = "                                                ";  // 48
-
+// The message line is cleared to the box on every screen, the list screen
+// too: a longer message must not leave its tail behind the next one.
 void clear_message_line() {
-  if (cur_screen == SCR_LIST) {
-    mvwaddstr(main_win, MSG_ROW, MSG_COL, std::string(empstr).c_str());
-  } else {
-    wmove(main_win, MSG_ROW, MSG_COL);
-    wclrtoeol(main_win);
-    mvwaddch(main_win, MSG_ROW, MAIN_COLS - 1, '|');
-  }
+  wmove(main_win, MSG_ROW, MSG_COL);
+  wclrtoeol(main_win);
+  mvwaddch(main_win, MSG_ROW, MAIN_COLS - 1, '|');
 }
 
 }  // namespace
@@ -192,7 +187,7 @@ int browse_screen(int code, Draw draw) {
   if (cur_screen != code) paint_screen(code);
   draw();
   display_screen(code);
-  return interact(main_win, browse_keys(code));
+  return interact_with(main_win, browse_keys(code), {help_of_screen(code), nullptr, code == SCR_LIST});
 }
 
 }  // namespace

@@ -77,7 +77,9 @@ void paint_screen(int code);
 // The six browse screens: each paints its frame when another screen is
 // shown, draws its contents (the person, families, pedigree or list),
 // shows the screen and returns the command key typed, always one of the
-// screen's valid keys (browse_keys).
+// screen's valid keys (browse_keys); ? shows the screen's help. The list
+// screen also takes Down, Up and Enter as j, k and i, and returns the
+// LIST_ codes of ui/input.h for Page Down, Page Up, Home and End.
 int indi_browse(NODE indi);
 int fam_browse(NODE fam);
 int tandem_browse(NODE indi1, NODE indi2);
@@ -95,6 +97,7 @@ void display_screen(int new_screen);
 
 // The message line. show_message_line shows an already formatted message
 // (cut to the width of the line) until the next key press.
+inline constexpr int MESSAGE_WIDTH = 77;  // columns of the message line
 extern bool now_showing;
 extern std::string showing;
 void show_message_line(std::string_view text);

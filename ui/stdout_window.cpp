@@ -2,6 +2,7 @@
 
 #include "ui/curses_inc.h"
 #include "ui/terminal_size.h"
+#include "ui/text_width.h"
 #include "ui/windows.h"
 
 bool stdout_vis = false;
@@ -40,14 +41,17 @@ void stdout_clear() {
 void stdout_write(std::string_view text) {
   show();
   remember(text);
-  waddnstr(stdout_win, text.data(), static_cast<int>(text.size()));
+  const std::string shown = visible_text(text, true);
+  waddnstr(stdout_win, shown.data(), static_cast<int>(shown.size()));
   refresh_shown(stdout_win);
 }
 
 void stdout_field(int row, int col, std::string_view str) {
   show();
-  if (wmove(stdout_win, row, col) != ERR)
-    waddnstr(stdout_win, str.data(), static_cast<int>(str.size()));
+  if (wmove(stdout_win, row, col) != ERR) {
+    const std::string shown = visible_text(str, true);
+    waddnstr(stdout_win, shown.data(), static_cast<int>(shown.size()));
+  }
   refresh_shown(stdout_win);
 }
 

@@ -1,6 +1,8 @@
 #include "ui/text_width.h"
 
+#include <cstdlib>
 #include <cwchar>
+#include <cwctype>
 #include <vector>
 
 namespace {
@@ -74,4 +76,40 @@ std::string tail_to_width(std::string_view text, int width) {
     start += g.len;
   }
   return std::string(text.substr(start));
+}
+
+std::string visible_text(std::string_view text, bool keep_newlines) {
+  // Most texts have no control character: they are returned as they are.
+  bool any = false;
+  for (unsigned char c : text)
+    if (c < 0x20 || c == 0x7f || c == 0xc2) any = true;
+  if (!any) return std::string(text);
+  const bool pictures = MB_CUR_MAX > 1;
+  std::string out;
+  out.reserve(text.size() + 8);
+  for (std::size_t pos = 0; pos < text.size();) {
+    std::mbstate_t st{};
+    wchar_t wc = 0;
+    std::size_t n = std::mbrtowc(&wc, text.data() + pos, text.size() - pos, &st);
+    if (n == static_cast<std::size_t>(-1) || n == static_cast<std::size_t>(-2)) {
+      out += text[pos++];  // not a character: shown as the terminal shows a byte
+      continue;
+    }
+    if (n == 0) n = 1;  // a NUL byte
+    if (!(wc == L'\0' || std::iswcntrl(static_cast<wint_t>(wc))) || (keep_newlines && wc == L'\n')) {
+      out.append(text.substr(pos, n));
+    } else if (wc == L'\t') {
+      out += ' ';
+    } else if (pictures && (wc < 0x20 || wc == 0x7f)) {
+      // U+2400 + c, and U+2421 for DEL: three bytes in UTF-8.
+      const unsigned cp = wc == 0x7f ? 0x2421 : 0x2400 + static_cast<unsigned>(wc);
+      out += static_cast<char>(0xe0 | (cp >> 12));
+      out += static_cast<char>(0x80 | ((cp >> 6) & 0x3f));
+      out += static_cast<char>(0x80 | (cp & 0x3f));
+    } else {
+      out += '?';
+    }
+    pos += n;
+  }
+  return out;
 }

@@ -142,6 +142,6 @@ void show_vert_line(WINDOW* win, int row, int col, int len) {
 void put_text(WINDOW* win, int row, int col, std::string_view text) {
   int room = getmaxx(win) - 1 - col;
   if (room <= 0 || row < 0 || row >= getmaxy(win) || col < 0) return;
-  std::string s = cut_to_width(text, room);
+  std::string s = cut_to_width(visible_text(text), room);
   mvwaddstr(win, row, col, s.c_str());
 }

@@ -94,7 +94,9 @@ TEST(OpenError, TextForEachCode) {
       {4, "Database error -- could not open, read or write a block file."},
       {5, "Database error -- name of database is too long."},
       {6, "The database is already open for writing."},
-      {7, "Undefined database error -- This can't happen."},
+      {7, "Database error -- the key file's open status is damaged; kinloom -f resets it."},
+      {8, "Database error -- the key file is damaged; restore a copy of the database."},
+      {9, "Undefined database error -- This can't happen."},
       {0, "Undefined database error -- This can't happen."},
   };
   for (const Case& c : cases) {

@@ -1,6 +1,7 @@
 // Damaged databases end in the fatal stop, with the writer mark cleared by
 // the final clean-up; they never crash. Failing writes are fatal too.
 #include "support/fatal.h"
+#include "support/messages.h"
 #include "stop_layer.h"
 #include "templates.h"
 
@@ -33,12 +34,12 @@ class Damaged : public ::testing::Test {
   }
   std::string db() const { return dir_ / "db"; }
   std::string at(const std::string& rel) const { return db() + "/" + rel; }
-  // In a death-test child: opens for writing with the clean-up installed,
-  // then runs op.
-  void run(const std::function<void(BTREE)>& op) {
+  // In a death-test child: opens (for writing unless told) with the
+  // clean-up installed, then runs op.
+  void run(const std::function<void(BTREE)>& op, bool write = true) {
     set_user_port(&stderr_port);
     set_final_cleanup(close_tree);
-    open_tree = openbtree(db(), false, true);
+    open_tree = openbtree(db(), false, write);
     if (!open_tree) _exit(9);
     op(open_tree);
     close_tree();
@@ -91,6 +92,61 @@ TEST_F(DamagedDeathTest, IndexThatPointsAtItself) {
   write_file(at("ab/ab"), b);
   EXPECT_DEATH(run([](BTREE bt) { getrecord(bt, str2rkey(seq_key(200))); }), "FATAL: ");
   EXPECT_EQ(ostat_of(db()), 0);
+}
+
+TEST_F(DamagedDeathTest, AWalkStopsAtAChildThatLeadsBackUp) {
+  // The master's last child made the master itself: a walk that followed
+  // it would never end. Stopped in a reader, the count is given back.
+  std::string m = read_file(at("aa/aa"));
+  std::int32_t master = 0;
+  m.replace(2736 + 2 * 4, 4, reinterpret_cast<char*>(&master), 4);
+  write_file(at("aa/aa"), m);
+  EXPECT_DEATH(run([](BTREE bt) { (void)traverse(bt, bmaster(bt), nullptr, nullptr); }, false),
+               "FATAL: traverse.cpp: line [0-9]+\nDatabase file .*/db/aa/aa is damaged: its child "
+               "aa/aa is reached twice in the tree\\.\nRun `kinloom-batch .*/db check'");
+  EXPECT_EQ(ostat_of(db()), 0);
+}
+
+TEST_F(DamagedDeathTest, AWalkStopsAtAnIndexThatIsItsOwnChild) {
+  // The last block turned into an index whose child is itself: a walk
+  // that followed it would overflow the stack.
+  std::string b(4096, '\0');
+  std::int32_t self;
+  std::string m = read_file(at("aa/aa"));
+  std::memcpy(&self, m.data() + 2736 + 2 * 4, 4);
+  std::int16_t type = 1;
+  b.replace(0, 4, reinterpret_cast<char*>(&self), 4);
+  b.replace(4, 2, reinterpret_cast<char*>(&type), 2);
+  b.replace(2736, 4, reinterpret_cast<char*>(&self), 4);
+  write_file(at(fkey2path(self)), b);
+  EXPECT_DEATH(run([](BTREE bt) { (void)traverse(bt, bmaster(bt), nullptr, nullptr); }, false),
+               "FATAL: traverse.cpp: line [0-9]+\nDatabase file .* is damaged: its child .* is "
+               "reached twice in the tree\\.");
+  EXPECT_EQ(ostat_of(db()), 0);
+}
+
+TEST_F(Damaged, ANewFileNeverTakesThePlaceOfOneInUse) {
+  // The key file's next file key set back to the first block's.
+  std::string k = read_file(at("key"));
+  std::int32_t first = 65536;
+  k.replace(4, 4, reinterpret_cast<char*>(&first), 4);
+  write_file(at("key"), k);
+  struct Port : StderrPort {
+    std::vector<std::string> messages;
+    void show_message(std::string_view t) override { messages.emplace_back(t); }
+  } port;
+  set_user_port(&port);
+  BTREE bt = openbtree(db(), false, true);
+  ASSERT_NE(bt, nullptr);
+  for (int i = 400; i < 700; i++) addrecord(bt, str2rkey(seq_key(i)), record_for(seq_key(i), 30));
+  std::string why;
+  EXPECT_TRUE(checkbtree(bt, &why)) << why;
+  for (int i = 0; i < 700; i++)
+    ASSERT_EQ(getrecord(bt, str2rkey(seq_key(i))), record_for(seq_key(i), 30)) << i;
+  closebtree(bt);
+  set_user_port(nullptr);
+  ASSERT_FALSE(port.messages.empty());
+  EXPECT_EQ(port.messages[0], strprintf(keystp, (db() + "/ab/aa").c_str()));
 }
 
 TEST_F(DamagedDeathTest, TruncatedMasterLeavesTheKeyFileAlone) {

@@ -3,6 +3,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <csignal>
+#include <ctime>
+#include <memory>
+
 #include "btree_fixture.h"
 
 namespace {
@@ -214,20 +218,199 @@ TEST(Open, OneWriterOrManyReaders) {
   EXPECT_EQ(keyfile_of(db).k_ostat, 0);
 }
 
+// A session in a child process: it opens the database (for writing when
+// write is set), stores `stores` records, says so on a pipe and then waits
+// until it is killed or told to close. The parent reads the child's word
+// before going on, so the session is known to be open.
+class ChildSession {
+ public:
+  ChildSession(const std::string& db, bool write, int stores = 0) {
+    int up[2], down[2];
+    if (pipe(up) != 0 || pipe(down) != 0) std::abort();
+    pid_ = fork();
+    if (pid_ == 0) {
+      ::close(up[0]);
+      ::close(down[1]);
+      BTREE bt = openbtree(db, false, write);
+      char ok = bt ? (bwrite(bt) ? 'w' : 'r') : 'x';
+      for (int i = 0; bt && i < stores; i++)
+        if (!addrecord(bt, str2rkey(seq_key(i)), record_for(seq_key(i), 300))) ok = 'x';
+      if (::write(up[1], &ok, 1) != 1) _exit(3);
+      char c;
+      if (::read(down[0], &c, 1) == 1 && bt) closebtree(bt);
+      _exit(0);
+    }
+    ::close(up[1]);
+    ::close(down[0]);
+    to_child_ = down[1];
+    if (::read(up[0], &state_, 1) != 1) state_ = '?';
+    ::close(up[0]);
+  }
+  ~ChildSession() {
+    if (pid_ > 0) kill();
+    if (to_child_ >= 0) ::close(to_child_);
+  }
+  // 'w' a writer, 'r' a reader, 'x' the open failed.
+  char state() const { return state_; }
+  void kill() {
+    ::kill(pid_, SIGKILL);
+    waitpid(pid_, nullptr, 0);
+    pid_ = -1;
+  }
+  void close() {
+    char c = 'c';
+    if (::write(to_child_, &c, 1) != 1) return;
+    waitpid(pid_, nullptr, 0);
+    pid_ = -1;
+  }
+
+ private:
+  pid_t pid_ = -1;
+  int to_child_ = -1;
+  char state_ = '?';
+};
+
+void set_ostat(const std::string& db, int ostat) {
+  std::string k = read_file(db + "/key");
+  ASSERT_EQ(k.size(), 12u);
+  std::memcpy(k.data() + 8, &ostat, 4);
+  write_file(db + "/key", k);
+}
+
+// Whatever status a killed session left, the next open, reader or writer,
+// finds no living session behind it, sets it back and goes on; a writer's
+// log is merged, so that every record it had stored is there.
+TEST(Open, StatusOfAKilledSessionIsRepaired) {
+  struct Case {
+    const char* name;
+    bool killed_writes;  // the killed session was the writer
+    int killed_readers;  // or this many readers
+    bool reopen_writes;
+  };
+  const Case cases[] = {
+      {"writer, then a writer", true, 0, true},
+      {"writer, then a reader", true, 0, false},
+      {"two readers, then a writer", false, 2, true},
+      {"a reader, then a reader", false, 1, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ScratchDir dir;
+    std::string db = dir / "db";
+    closebtree(openbtree(db, true, true));
+    {
+      std::vector<std::unique_ptr<ChildSession>> killed;
+      if (c.killed_writes) killed.push_back(std::make_unique<ChildSession>(db, true, 40));
+      for (int i = 0; i < c.killed_readers; i++)
+        killed.push_back(std::make_unique<ChildSession>(db, false));
+      for (auto& k : killed) ASSERT_NE(k->state(), 'x');
+      EXPECT_EQ(keyfile_of(db).k_ostat, c.killed_writes ? -1 : c.killed_readers);
+      for (auto& k : killed) k->kill();
+    }
+    BTREE bt = openbtree(db, false, c.reopen_writes);
+    ASSERT_NE(bt, nullptr) << "bterrno " << bterrno;
+    EXPECT_TRUE(brepaired(bt));
+    EXPECT_EQ(bwrite(bt), c.reopen_writes);
+    EXPECT_EQ(keyfile_of(db).k_ostat, c.reopen_writes ? -1 : 1);
+    std::string why;
+    EXPECT_TRUE(checkbtree(bt, &why)) << why;
+    if (c.killed_writes) {
+      for (int i = 0; i < 40; i++)
+        EXPECT_EQ(getrecord(bt, str2rkey(seq_key(i))), record_for(seq_key(i), 300)) << i;
+    }
+    EXPECT_TRUE(closebtree(bt));
+    EXPECT_EQ(keyfile_of(db).k_ostat, 0);
+    // Nothing is left to repair.
+    bt = openbtree(db, false, true);
+    ASSERT_NE(bt, nullptr);
+    EXPECT_FALSE(brepaired(bt));
+    closebtree(bt);
+  }
+}
+
+// A status that a living session holds is kept: a living writer refuses
+// every other session (even after -f), and living readers let only
+// readers in, whatever the count on disk says.
+TEST(Open, LivingSessionsKeepTheirStatus) {
+  ScratchDir dir;
+  std::string db = dir / "db";
+  closebtree(openbtree(db, true, true));
+  {
+    ChildSession writer(db, true);
+    ASSERT_EQ(writer.state(), 'w');
+    for (bool write : {false, true}) {
+      EXPECT_EQ(openbtree(db, false, write), nullptr);
+      EXPECT_EQ(bterrno, 6);
+    }
+    EXPECT_EQ(resetbtree(db), ResetResult::ok);
+    EXPECT_EQ(keyfile_of(db).k_ostat, -1);
+    // A status set back by hand does not let a second session in either.
+    set_ostat(db, 0);
+    EXPECT_EQ(openbtree(db, false, false), nullptr);
+    EXPECT_EQ(bterrno, 6);
+    writer.close();
+  }
+  {
+    ChildSession reader(db, false);
+    ASSERT_EQ(reader.state(), 'r');
+    set_ostat(db, 0);  // as a reset or a lost count would leave it
+    BTREE bt = openbtree(db, false, true);
+    ASSERT_NE(bt, nullptr);
+    EXPECT_FALSE(bwrite(bt));
+    EXPECT_FALSE(brepaired(bt));
+    EXPECT_EQ(keyfile_of(db).k_ostat, 1);
+    closebtree(bt);
+    reader.close();
+  }
+  BTREE bt = openbtree(db, false, true);
+  ASSERT_NE(bt, nullptr);
+  EXPECT_TRUE(bwrite(bt));
+  closebtree(bt);
+}
+
+// The forced reset still sets back a mark that no session holds.
 TEST(Open, ForcedResetClearsAStuckMark) {
   ScratchDir dir;
   std::string db = dir / "db";
-  BTREE w = openbtree(db, true, true);
-  ASSERT_NE(w, nullptr);
+  closebtree(openbtree(db, true, true));
+  set_ostat(db, -1);
   EXPECT_EQ(resetbtree(db), ResetResult::ok);
   EXPECT_EQ(keyfile_of(db).k_ostat, 0);
-  // The stale session's close leaves a status it no longer holds alone.
-  BTREE r = openbtree(db, false, false);
-  ASSERT_NE(r, nullptr);
-  closebtree(w);
-  EXPECT_EQ(keyfile_of(db).k_ostat, 1);
-  closebtree(r);
   EXPECT_EQ(resetbtree(dir / "none"), ResetResult::unreadable);
+}
+
+// Sessions killed at random moments while storing: every later open
+// repairs without -f and the tree is sound with every record whole.
+TEST(Open, WritersKilledAtRandomMomentsLeaveNoStuckDatabase) {
+  ScratchDir dir;
+  std::string db = dir / "db";
+  closebtree(openbtree(db, true, true));
+  const unsigned seed = static_cast<unsigned>(time(nullptr));
+  std::printf("seed %u\n", seed);
+  srand(seed);
+  for (int run = 0; run < 8; run++) {
+    pid_t pid = fork();
+    if (pid == 0) {
+      BTREE bt = openbtree(db, false, true);
+      if (!bt) _exit(1);
+      for (int i = 0;; i++) {
+        std::string key = seq_key((run * 7919 + i) % 3000);
+        if (!addrecord(bt, str2rkey(key), record_for(key, 200 + i % 900, run))) _exit(2);
+        if (i % 50 == 0 && !syncbtree(bt)) _exit(3);
+      }
+    }
+    usleep(static_cast<useconds_t>(1000 + rand() % 150000));
+    kill(pid, SIGKILL);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    ASSERT_TRUE(WIFSIGNALED(status)) << "run " << run << " status " << status;
+    BTREE bt = openbtree(db, false, run % 2 == 0);
+    ASSERT_NE(bt, nullptr) << "run " << run << " bterrno " << bterrno;
+    std::string why;
+    EXPECT_TRUE(checkbtree(bt, &why)) << "run " << run << ": " << why;
+    EXPECT_TRUE(closebtree(bt));
+    EXPECT_EQ(keyfile_of(db).k_ostat, 0) << "run " << run;
+  }
 }
 
 TEST(Open, OverlappingReaderProcessesKeepTheCount) {

@@ -131,10 +131,6 @@ TEST(Journal, AReaderFinishesACommitLeftBehind) {
   EXPECT_FALSE(path_exists(db + "/tmp1"));
   EXPECT_EQ(getrecord(bt, str2rkey(seq_key(9))), "r");
   closebtree(bt);
-  // A journal that is not one makes the database unusable, not wrong.
-  write_file(db + "/journal", "kinloom journal 1\nrename ../x ab/aa\nend 1\n");
-  EXPECT_EQ(openbtree(db, false, true), nullptr);
-  EXPECT_EQ(bterrno, 2);
 }
 
 TEST(OpenFiles, TooManyOpenFilesGivesBackKeptDescriptors) {

@@ -23,6 +23,7 @@
 #include <functional>
 #include <map>
 #include <string>
+#include <vector>
 
 #include "btree/btree.h"
 #include "btree/layout.h"
@@ -126,33 +127,46 @@ inline std::string differences(const Records& a, const Records& b) {
 
 }  // namespace crash
 
-// Runs op (in a child, as a session on a copy of the database tmpl) once
-// to its end, then once stopped at each of its changes to the disk, and
-// checks each outcome as said above. op sets up what it needs itself
-// (its user port and answers, the edit file).
-inline void stop_at_every_write(const std::string& tmpl, const std::function<void()>& op) {
+// Runs the steps of an operation (in a child, as a session on a copy of
+// the database tmpl), first each prefix of them to its end, then all of
+// them stopped at each of their changes to the disk, and checks each
+// outcome as said above: the database must be as before, or as after one
+// of the prefixes (so a test of several operations in a row requires each
+// to be whole). Each step sets up what it needs itself (its user port and
+// answers, the edit file).
+inline void stop_at_every_write(const std::string& tmpl,
+                                const std::vector<std::function<void()>>& steps) {
   using namespace crash;
-  Records before, after;
+  std::vector<Records> states;
   {
     ScratchDir work;
     std::filesystem::copy(tmpl, work / "db", std::filesystem::copy_options::recursive);
-    before = reopened(work / "db", 0);
+    states.push_back(reopened(work / "db", 0));
   }
-  long total;
-  {
+  long total = 0;
+  for (std::size_t k = 1; k <= steps.size(); ++k) {
     ScratchDir work;
-    total = run_child(tmpl, work / "db", 0, op);
-    after = reopened(work / "db", 0);
+    total = run_child(tmpl, work / "db", 0, [&] {
+      for (std::size_t i = 0; i < k; ++i) steps[i]();
+    });
+    states.push_back(reopened(work / "db", 0));
+    ASSERT_NE(states[k - 1], states[k]) << "step " << k << " changed nothing";
   }
   ASSERT_GT(total, 0) << "the operation did not run to its end";
-  ASSERT_NE(before, after) << "the operation changed nothing";
   for (long n = 1; n <= total; ++n) {
     ScratchDir work;
-    run_child(tmpl, work / "db", n, op);
+    run_child(tmpl, work / "db", n, [&] {
+      for (const auto& step : steps) step();
+    });
     const Records got = reopened(work / "db", n);
-    EXPECT_TRUE(got == before || got == after)
-        << "n=" << n << " of " << total << ": neither as before (differs in"
-        << differences(before, got) << ") nor as after (differs in" << differences(after, got)
-        << ")";
+    bool known = false;
+    for (const Records& state : states) known = known || got == state;
+    std::string diffs;
+    for (std::size_t k = 0; k < states.size() && !known; ++k)
+      diffs += "\n  state " + std::to_string(k) + " differs in" + differences(states[k], got);
+    EXPECT_TRUE(known) << "n=" << n << " of " << total << ": a state of no step:" << diffs;
   }
+}
+inline void stop_at_every_write(const std::string& tmpl, const std::function<void()>& op) {
+  stop_at_every_write(tmpl, std::vector<std::function<void()>>{op});
 }

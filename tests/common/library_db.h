@@ -28,6 +28,9 @@
 class LibraryDb {
  public:
   LibraryDb() : path_(dir_ / "db") {
+    // The session's edit file, as start-up makes it.
+    editfile = dir_ / "edit";
+    write_file(editfile, "");
     BTR = openbtree(path_, true, true);
     if (!BTR) return;
     initxref();

@@ -38,7 +38,10 @@ class ScriptedPort : public UserPort {
   int choose_one_from_list(std::string_view ttl, const std::vector<std::string>& items) override;
   bool choose_list_with_delete(std::string_view ttl, std::vector<std::string>& items,
                                const std::function<void(int)>& on_delete) override;
-  void run_editor(const std::string& command) override { editor_commands.push_back(command); }
+  bool run_editor(const std::string& command) override {
+    editor_commands.push_back(command);
+    return true;
+  }
   void run_command(const std::string& command) override { commands.push_back(command); }
 
   // The next answer; a test that runs out of answers fails.

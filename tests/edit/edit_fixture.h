@@ -1,15 +1,18 @@
 // The fixture of the tests of the operations that remove, delete, swap
 // and merge: a scratch database holding the records of kFamilies (and of
 // what a test adds), saved so that each case of a table can start again
-// from it, and a user port whose answers and editor runs are scripted.
+// from it, and a user port whose answers and editor runs are scripted
+// (common/editor_port.h).
 #pragma once
 
 #include <gtest/gtest.h>
 
+#include <initializer_list>
+#include <optional>
 #include <string>
 
 #include "common/crash_harness.h"
-#include "common/editing_port.h"
+#include "common/editor_port.h"
 #include "common/library_db.h"
 #include "edit/links.h"
 #include "gedlib/cache.h"
@@ -38,6 +41,13 @@ inline constexpr const char* kFamilies =
     "0 @F3@ FAM\n1 CHIL @I1@\n"
     "0 @F4@ FAM\n1 HUSB @I9@\n1 WIFE @I8@\n"
     "0 @F5@ FAM\n1 HUSB @I10@\n1 WIFE @I11@\n";
+
+// Scripts the editor's next runs: each writes its text (none: leaves the
+// edit file as it was) and ends well.
+inline void script_edits(EditorPort& port,
+                         std::initializer_list<std::optional<std::string>> texts) {
+  for (const std::optional<std::string>& t : texts) port.runs.push_back({t, true});
+}
 
 class EditFixture : public testing::Test {
  protected:
@@ -80,6 +90,6 @@ class EditFixture : public testing::Test {
     ASSERT_TRUE(db.reopen());
   }
 
-  EditingPort port;
+  EditorPort port;
   LibraryDb db;
 };

@@ -39,7 +39,7 @@ class MergeFams : public EditFixture {
     ASSERT_TRUE(db.save());
   }
   NODE merged(const char* old_key, const char* kept_key) {
-    port.edits = {std::nullopt};
+    script_edits(port, {std::nullopt});
     port.answers = {"y"};
     return merge_fams(fam(old_key), fam(kept_key));
   }
@@ -71,13 +71,13 @@ TEST_F(MergeFams, RefusedOrAbandonedChangesNothing) {
   const std::string f1 = retrieve_record("F1"), f6 = retrieve_record("F6");
   EXPECT_EQ(merge_fams(fam("F1"), fam("F1")), nullptr);
   EXPECT_EQ(port.messages, Strings{nofmrg});
-  port.edits = {std::nullopt};
+  script_edits(port, {std::nullopt});
   port.answers = {"n"};
   EXPECT_EQ(merge_fams(fam("F6"), fam("F1")), nullptr);
   // The children may not be changed in the editor.
   std::string fewer = kCombined;
   fewer.erase(fewer.find("1 CHIL @I5@\n"));
-  port.edits = {fewer};
+  script_edits(port, {fewer});
   port.answers = {"n"};
   EXPECT_EQ(merge_fams(fam("F6"), fam("F1")), nullptr);
   EXPECT_EQ(port.messages.back(), badchl);
@@ -104,8 +104,8 @@ TEST_F(MergeFams, OneSidedLinksAreMended) {
 
 TEST_F(MergeFams, AllOrNothingWhenKilledAtAnyWrite) {
   stop_at_every_write_of([] {
-    EditingPort quiet;
-    quiet.edits = {std::nullopt};
+    EditorPort quiet;
+    script_edits(quiet, {std::nullopt});
     quiet.answers = {"y"};
     if (!merge_fams(key_to_fam("F6"), key_to_fam("F1"))) _exit(5);
   });

@@ -53,7 +53,7 @@ class MergeIndis : public EditFixture {
   }
   // Merges old into kept with the editor's text left as it is, confirmed.
   NODE merged(const char* old_key, const char* kept_key) {
-    port.edits = {std::nullopt};
+    script_edits(port, {std::nullopt});
     port.answers = {"y"};
     return merge_indis(indi(old_key), indi(kept_key));
   }
@@ -130,7 +130,7 @@ TEST_F(MergeIndis, TheKeptPersonMayTakeTheOtherOnesReference) {
       "1 FAMC @F1@\n";
   std::string robs = combined;
   robs.replace(robs.find("bob-2"), 5, "bob-9");
-  port.edits = {robs, combined};
+  script_edits(port, {robs, combined});
   port.answers = {"y", "y"};
   EXPECT_EQ(merge_indis(other, indi("I4")), indi("I4"));
   EXPECT_EQ(port.seen[0], combined);
@@ -146,17 +146,17 @@ TEST_F(MergeIndis, RefusedOrAbandonedChangesNothing) {
   EXPECT_EQ(port.messages, (Strings{nopmrg, noxmrg}));
   EXPECT_TRUE(port.seen.empty());
   // Declined after the editor.
-  port.edits = {std::nullopt};
+  script_edits(port, {std::nullopt});
   port.answers = {"n"};
   EXPECT_EQ(merge_indis(indi("I12"), indi("I1")), nullptr);
   // A record without a name, not edited again.
-  port.edits = {"0 @I1@ INDI\n1 SEX M\n"};
+  script_edits(port, {"0 @I1@ INDI\n1 SEX M\n"});
   port.answers = {"n"};
   EXPECT_EQ(merge_indis(indi("I12"), indi("I1")), nullptr);
   EXPECT_EQ(port.messages.back(), badnnm);
   EXPECT_EQ(port.prompts.back(), iredit);
   // An empty file, and a file that cannot be read.
-  port.edits = {"", "0 @I1@ INDI\nx NAME y\n"};
+  script_edits(port, {"", "0 @I1@ INDI\nx NAME y\n"});
   port.answers = {"y", "n"};
   EXPECT_EQ(merge_indis(indi("I12"), indi("I1")), nullptr);
   EXPECT_EQ(port.messages[port.messages.size() - 2], bademp);
@@ -172,7 +172,7 @@ TEST_F(MergeIndis, EditedAgainUntilTheRecordIsGood) {
   changed.replace(changed.find("@F7@"), 4, "@F9@");
   std::string one_name = kCombinedJohn;
   one_name.erase(one_name.find("1 NAME Johnny /Smith/\n"), 22);
-  port.edits = {changed, one_name};
+  script_edits(port, {changed, one_name});
   port.answers = {"y", "y"};
   EXPECT_EQ(merge_indis(indi("I12"), indi("I1")), indi("I1"));
   EXPECT_EQ(port.messages, Strings{badfms});
@@ -204,8 +204,8 @@ TEST_F(MergeIndis, OneSidedLinksAreMendedAndLinksToNothingDropped) {
 
 TEST_F(MergeIndis, AllOrNothingWhenKilledAtAnyWrite) {
   stop_at_every_write_of([] {
-    EditingPort quiet;
-    quiet.edits = {std::nullopt};
+    EditorPort quiet;
+    script_edits(quiet, {std::nullopt});
     quiet.answers = {"y"};
     if (!merge_indis(key_to_indi("I12"), key_to_indi("I1"))) _exit(5);
   });

@@ -14,68 +14,21 @@
 #include <string>
 #include <vector>
 
+#include "common/run_batch.h"
 #include "gedcom_fixture.h"
 #include "support/messages.h"
 
 namespace {
-
-struct Ran {
-  int code = -1;
-  std::string out, err;
-};
-
-std::string batch_binary() { return std::string(KL_BINARY_DIR) + "/app/kinloom-batch"; }
-
-std::string drain(int fd) {
-  std::string s;
-  char buf[65536];
-  for (ssize_t r; (r = read(fd, buf, sizeof buf)) > 0;) s.append(buf, static_cast<std::size_t>(r));
-  return s;
-}
-
-// Runs kinloom-batch with args in directory cwd; env entries NAME=VALUE
-// are added to the environment.
-Ran run_batch(const std::vector<std::string>& args, const std::string& cwd,
-              const std::vector<std::string>& env = {}) {
-  int out[2], err[2];
-  EXPECT_EQ(pipe(out), 0);
-  EXPECT_EQ(pipe(err), 0);
-  pid_t pid = fork();
-  if (pid == 0) {
-    dup2(out[1], 1);
-    dup2(err[1], 2);
-    close(out[0]);
-    close(err[0]);
-    if (chdir(cwd.c_str()) != 0) _exit(127);
-    for (const std::string& e : env) putenv(const_cast<char*>(e.c_str()));
-    std::vector<char*> argv{const_cast<char*>("kinloom-batch")};
-    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    execv(batch_binary().c_str(), argv.data());
-    _exit(127);
-  }
-  close(out[1]);
-  close(err[1]);
-  Ran r;
-  // stderr is small here; stdout is read first, then stderr.
-  r.out = drain(out[0]);
-  r.err = drain(err[0]);
-  close(out[0]);
-  close(err[0]);
-  int status = 0;
-  waitpid(pid, &status, 0);
-  r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -WTERMSIG(status);
-  return r;
-}
 
 const char* family_file =
     "0 HEAD\n0 @A@ INDI\n1 NAME Ann /Smith/\n1 FAMS @F@\n0 @B@ INDI\n1 NAME Bob /Smith/\n"
     "1 FAMS @F@\n0 @F@ FAM\n1 HUSB @B@\n1 WIFE @A@\n0 TRLR\n";
 
 const char* usage_text =
-    "usage: kinloom-batch DATABASE import FILE\n"
+    "usage: kinloom-batch DATABASE import [--strict] FILE\n"
     "       kinloom-batch DATABASE export FILE\n"
     "       kinloom-batch DATABASE stats\n"
+    "       kinloom-batch DATABASE report PROGRAM [OUTPUT]\n"
     "       kinloom-batch DATABASE check\n"
     "       kinloom-batch --help\n";
 
@@ -90,8 +43,9 @@ class Batch : public ::testing::Test {
 
 TEST_F(Batch, WrongUsage) {
   for (const std::vector<std::string>& args :
-       {std::vector<std::string>{}, {"db"}, {"db", "import"}, {"db", "stats", "x"}, {"db", "check", "x"},
-        {"db", "export", "a", "b"}, {"db", "load", "f"}, {"--help", "x"}}) {
+       {std::vector<std::string>{}, {"db"}, {"db", "import"}, {"db", "stats", "x"},
+        {"db", "check", "x"}, {"db", "export", "a", "b"}, {"db", "load", "f"}, {"--help", "x"},
+        {"db", "import", "--mend", "f"}, {"db", "export", "--strict", "f"}}) {
     Ran r = batch(args);
     EXPECT_EQ(r.code, 2);
     EXPECT_EQ(r.err, usage_text);
@@ -103,7 +57,7 @@ TEST_F(Batch, WrongUsage) {
 TEST_F(Batch, Help) {
   Ran r = batch({"--help"});
   EXPECT_EQ(r.code, 0);
-  EXPECT_NE(r.out.find("kinloom-batch DATABASE import FILE"), std::string::npos);
+  EXPECT_NE(r.out.find("kinloom-batch DATABASE import [--strict] FILE"), std::string::npos);
   EXPECT_NE(r.out.find("kinloom-batch DATABASE check\n      Checks"), std::string::npos);
   EXPECT_NE(r.out.find("Exit status"), std::string::npos);
   EXPECT_EQ(r.err, "");
@@ -168,10 +122,10 @@ TEST_F(Batch, CheckSaysWhetherTheDatabaseIsSound) {
 }
 
 TEST_F(Batch, NotesOfDroppedRecordsFollowTheRowsShownBeforeThem) {
-  // F links no person and the last person has no name: both are dropped
-  // when loading, each with a note.
+  // F links no person and, not mending, the last person has no name: both
+  // are dropped when loading, each with a note.
   write_file(path("in.ged"), "0 @A@ INDI\n1 NAME Ann /Smith/\n0 @F@ FAM\n1 MARR\n0 @B@ INDI\n");
-  Ran r = batch({"db", "import", "in.ged"});
+  Ran r = batch({"db", "import", "--strict", "in.ged"});
   EXPECT_EQ(r.code, 0);
   EXPECT_EQ(r.out,
             "Checking GEDCOM file in.ged for errors.\n"
@@ -198,6 +152,47 @@ TEST_F(Batch, ARefusedFileLeavesTheDatabaseAsItWas) {
   EXPECT_EQ(batch({"db", "stats"}).out, "Database `db' contains (2P, 1F, 0S, 0E, 0X) records.\n");
 }
 
+TEST_F(Batch, ProblemsAreMendedUnlessStrict) {
+  const std::string file =
+      "0 HEAD\n1 CHAR ANSEL\n0 _ROOT\n0 @A@ INDI\n1 SEX F\n1 FAMS @F@\n0 @F@ FAM\n"
+      "1 WIFE @A@\n1 HUSB @VOID@\n0 TRLR\n";
+  write_file(path("in.ged"), file);
+  Ran r = batch({"db", "import", "--strict", "in.ged"});
+  EXPECT_EQ(r.code, 1);
+  EXPECT_EQ(read_file(path("err.log")),
+            "Error: Line 3: The record defined here has no key.\n"
+            "Error: Line 4: Person defined here has no name.\n"
+            "Error: Person VOID is referred to but not defined.\n");
+  EXPECT_FALSE(std::filesystem::exists(path("db")));
+
+  r = batch({"db", "import", "in.ged"});
+  EXPECT_EQ(r.code, 0);
+  EXPECT_NE(r.out.find("      3 Warnings (see log file `err.log')\n"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("Added (1P, 1F, 0S, 0E, 1X) records"), std::string::npos) << r.out;
+  EXPECT_EQ(read_file(path("err.log")),
+            "Warning: Line 3: The record defined here has no key; it was kept under a new key.\n"
+            "Warning: Line 4: Person defined here has no name; it was kept with an empty NAME line.\n"
+            "Warning: Line 9: This HUSB line points to no record (@VOID@); it was taken out with its "
+            "sub-lines.\n");
+  EXPECT_EQ(batch({"db", "stats"}).out, "Database `db' contains (1P, 1F, 0S, 0E, 1X) records.\n");
+}
+
+TEST_F(Batch, ARefusedImportLeavesNoDatabaseItMade) {
+  write_file(path("bad.ged"), "0 @I1@ INDI\n1 NAME A\n1 FAMS @F9@\n0 TRLR\n");
+  Ran r = batch({"new", "import", "bad.ged"});
+  EXPECT_EQ(r.code, 1);
+  EXPECT_EQ(r.err,
+            "Created the Kinloom database `new'.\n"
+            "The database `new', made for this import, was removed again.\n");
+  EXPECT_NE(r.out.find("Because of errors the GEDCOM file was not loaded.\n"), std::string::npos);
+  EXPECT_FALSE(std::filesystem::exists(path("new")));
+  // An empty directory made a database is left as it was found.
+  std::filesystem::create_directory(path("empty"));
+  EXPECT_EQ(batch({"empty", "import", "bad.ged"}).code, 1);
+  EXPECT_TRUE(std::filesystem::is_directory(path("empty")));
+  EXPECT_TRUE(std::filesystem::is_empty(path("empty")));
+}
+
 TEST_F(Batch, FailuresGoToStandardError) {
   Ran r = batch({"nodb", "stats"});
   EXPECT_EQ(r.code, 1);
@@ -211,7 +206,7 @@ TEST_F(Batch, FailuresGoToStandardError) {
   // A file that cannot be read makes no database.
   r = batch({"db", "import", "missing.ged"});
   EXPECT_EQ(r.code, 1);
-  EXPECT_EQ(r.err, "Could not open file missing.ged.\n");
+  EXPECT_EQ(r.err, "Could not open file missing.ged (No such file or directory).\n");
   r = batch({"db", "import", "."});
   EXPECT_EQ(r.code, 1);
   EXPECT_EQ(r.err, ". is not a plain file; it cannot be loaded.\n");
@@ -220,7 +215,9 @@ TEST_F(Batch, FailuresGoToStandardError) {
   ASSERT_EQ(batch({"db", "import", "in.ged"}).code, 0);
   r = batch({"db", "export", "no/dir/x.ged"});
   EXPECT_EQ(r.code, 1);
-  EXPECT_EQ(r.err, "Could not open file no/dir/x.ged.\nThe database was not saved.\n");
+  EXPECT_EQ(r.err,
+            "Could not open file no/dir/x.ged (No such file or directory). "
+            "The database was not saved.\n");
 
   // A directory that holds other things is not made a database.
   std::filesystem::create_directory(path("home"));
@@ -302,12 +299,23 @@ TEST_F(Batch, ProgressOnlyOnATerminal) {
   EXPECT_EQ(r.err, "Created the Kinloom database `db2'.\n");
 }
 
-TEST_F(Batch, KilledAtAnyMomentTheDatabaseOpensSound) {
+// Killed at any moment, the next open repairs the database by itself;
+// interrupted or terminated, the import ends in order and leaves nothing
+// to repair. Either way the database is sound and holds all of the file
+// or none of it.
+TEST_F(Batch, KilledOrInterruptedAtAnyMomentTheDatabaseOpensSound) {
   const int persons = 20000;
   write_file(path("big.ged"), people_file(persons));
-  for (int ms : {0, 5, 20, 60, 150, 400}) {
-    SCOPED_TRACE(ms);
-    std::string db = path("db" + std::to_string(ms));
+  struct Moment {
+    int sig;
+    int ms;
+  };
+  const Moment moments[] = {{SIGKILL, 0},  {SIGKILL, 5},  {SIGKILL, 20}, {SIGKILL, 60},
+                            {SIGKILL, 150}, {SIGKILL, 400}, {SIGINT, 5},  {SIGINT, 60},
+                            {SIGTERM, 20}, {SIGTERM, 150}};
+  for (auto [sig, ms] : moments) {
+    SCOPED_TRACE(std::to_string(sig) + " after " + std::to_string(ms) + " ms");
+    std::string db = path("db" + std::to_string(sig) + "-" + std::to_string(ms));
     pid_t pid = fork();
     if (pid == 0) {
       int devnull = open("/dev/null", O_WRONLY);
@@ -318,13 +326,20 @@ TEST_F(Batch, KilledAtAnyMomentTheDatabaseOpensSound) {
       _exit(127);
     }
     usleep(static_cast<useconds_t>(ms) * 1000);
-    kill(pid, SIGKILL);
+    kill(pid, sig);
     int status;
     waitpid(pid, &status, 0);
     if (!std::filesystem::exists(db + "/key")) continue;  // killed before it made the database
-    ASSERT_EQ(resetbtree(db), ResetResult::ok);
+    const bool in_order = sig != SIGKILL && WIFSIGNALED(status) && WTERMSIG(status) == SIGABRT;
+    if (sig != SIGKILL) {
+      // Ended in order (abort after the clean-up), or done before the signal.
+      EXPECT_TRUE(in_order || (WIFEXITED(status) && WEXITSTATUS(status) == 0)) << status;
+    }
     BTREE bt = openbtree(db, false, true);
-    ASSERT_NE(bt, nullptr);
+    ASSERT_NE(bt, nullptr) << "bterrno " << bterrno;
+    if (in_order) {
+      EXPECT_FALSE(brepaired(bt));
+    }
     std::string why;
     EXPECT_TRUE(checkbtree(bt, &why)) << why;
     std::size_t n = 0;

@@ -3,6 +3,7 @@
 // goes and what a failure leaves.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -48,7 +49,9 @@ class Export : public GedcomTest {
   }
 };
 
-const char* header = "0 HEAD\n1 SOUR KINLOOM 3.0.2\n1 DEST ANY\n";
+const char* header =
+    "0 HEAD\n1 SOUR KINLOOM 3.0.2\n1 DEST ANY\n1 GEDC\n2 VERS 5.5.1\n2 FORM LINEAGE-LINKED\n"
+    "1 CHAR UTF-8\n";
 
 TEST_F(Export, AnEmptyDatabase) {
   std::string out = export_as(path("out.ged"));
@@ -103,13 +106,16 @@ TEST_F(Export, HeaderLines) {
   when.tm_year = 126;
   when.tm_hour = 9;
   when.tm_min = 7;
+  // The character set is declared: a file without a CHAR line is ANSEL to
+  // readers that follow the standard.
   EXPECT_EQ(archive_header(when),
-            "0 HEAD\n1 SOUR KINLOOM 3.0.2\n1 DEST ANY\n1 DATE 5 JAN 2026\n1 TIME 9:07\n");
+            "0 HEAD\n1 SOUR KINLOOM 3.0.2\n1 DEST ANY\n1 DATE 5 JAN 2026\n1 TIME 9:07\n"
+            "1 GEDC\n2 VERS 5.5.1\n2 FORM LINEAGE-LINKED\n1 CHAR UTF-8\n");
   when.tm_mday = 31;
   when.tm_mon = 11;
   when.tm_hour = 23;
   when.tm_min = 59;
-  EXPECT_EQ(archive_header(when).substr(39), "1 DATE 31 DEC 2026\n1 TIME 23:59\n");
+  EXPECT_EQ(archive_header(when).substr(39, 32), "1 DATE 31 DEC 2026\n1 TIME 23:59\n");
 }
 
 TEST_F(Export, AReadOnlySessionMayExport) {
@@ -128,8 +134,9 @@ TEST_F(Export, NoFileOrOneThatCannotBeMade) {
   EXPECT_EQ(port.messages, Strings{dbnsav});
   port.messages.clear();
   EXPECT_EQ(export_as(path("no/such/dir/out.ged"), false), "");
-  EXPECT_EQ(port.messages,
-            (Strings{"Could not open file " + path("no/such/dir/out.ged") + ".", dbnsav}));
+  // The reason first, then that nothing was saved.
+  EXPECT_EQ(port.messages, (Strings{"Could not open file " + path("no/such/dir/out.ged") +
+                                    " (No such file or directory). " + dbnsav}));
 }
 
 TEST_F(Export, AnOldFileIsReplacedWholeAndKeepsItsMode) {
@@ -177,6 +184,51 @@ TEST_F(Export, AStopWhileWritingLeavesOnlyTheOldFile) {
   run_final_cleanup();
   EXPECT_TRUE(session_cleaned);
   set_final_cleanup(before);
+}
+
+TEST_F(Export, NoFileOfADatabaseIsWrittenOver) {
+  store("I1", "0 @I1@ INDI\n1 NAME One\n");
+  ASSERT_TRUE(flushbulk(BTR));
+  // Another database beside this one.
+  closebtree(openbtree(path("other"), true, true));
+  ASSERT_EQ(symlink((dbdir() + "/key").c_str(), path("key-link.ged").c_str()), 0);
+  ASSERT_EQ(symlink(dbdir().c_str(), path("db-link").c_str()), 0);
+  const std::string names[] = {dbdir() + "/key",     dbdir() + "/aa/aa",   dbdir() + "/new.ged",
+                               dbdir() + "/ab/x.ged", path("key-link.ged"), path("db-link/xrefs"),
+                               path("other/key"),     path("other/ab/aa")};
+  std::map<std::string, std::string> before;
+  for (const auto& e : std::filesystem::recursive_directory_iterator(dir.path()))
+    if (e.is_regular_file()) before[e.path()] = read_file(e.path());
+  for (const std::string& name : names) {
+    SCOPED_TRACE(name);
+    port.messages.clear();
+    port.answers = {name};
+    EXPECT_FALSE(archive_in_file());
+    const std::string db = name.find("other") != std::string::npos ? path("other") : dbdir();
+    EXPECT_EQ(port.messages,
+              (Strings{strprintf(indbdr, name.c_str(), db.c_str()), dbnsav}));
+  }
+  std::map<std::string, std::string> after;
+  for (const auto& e : std::filesystem::recursive_directory_iterator(dir.path()))
+    if (e.is_regular_file()) after[e.path()] = read_file(e.path());
+  EXPECT_EQ(after, before);
+}
+
+TEST_F(Export, NewFilesLeftByDeadProcessesAreRemovedOthersKept) {
+  char host[256] = {};
+  ASSERT_EQ(gethostname(host, sizeof host - 1), 0);
+  pid_t dead = fork();
+  if (dead == 0) _exit(0);
+  ASSERT_EQ(waitpid(dead, nullptr, 0), dead);
+  const std::string mine = path("out.ged.kltmp." + std::to_string(getpid()) + "." + host + ".aaaaaa");
+  const std::string gone = path("out.ged.kltmp." + std::to_string(dead) + "." + host + ".bbbbbb");
+  const std::string elsewhere = path("out.ged.kltmp." + std::to_string(dead) + ".otherhost.cccccc");
+  const std::string other = path("other.ged.kltmp." + std::to_string(dead) + "." + host + ".dddddd");
+  for (const std::string& f : {mine, gone, elsewhere, other}) write_file(f, "half\n");
+  EXPECT_EQ(dead_temps(path("out.ged")), Strings{gone});
+  export_as(path("out.ged"));
+  EXPECT_FALSE(std::filesystem::exists(gone));
+  for (const std::string& f : {mine, elsewhere, other}) EXPECT_TRUE(std::filesystem::exists(f)) << f;
 }
 
 TEST_F(Export, ADeviceIsWrittenInPlace) {

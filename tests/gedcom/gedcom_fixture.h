@@ -15,6 +15,7 @@
 #include "common/scratch_dir.h"
 #include "common/scripted_port.h"
 #include "gedcom/import.h"
+#include "gedcom/validate.h"
 #include "gedlib/xref.h"
 #include "support/session.h"
 #include "support/strings.h"
@@ -90,9 +91,11 @@ class GedcomTest : public ::testing::Test {
     old_cwd_ = buf;
     ASSERT_EQ(chdir(dir.path().c_str()), 0);
     readonly = 0;
+    set_import_mending(true);
     open_db(true);
   }
   void TearDown() override {
+    set_import_mending(true);
     close_db();
     EXPECT_EQ(chdir(old_cwd_.c_str()), 0);
   }

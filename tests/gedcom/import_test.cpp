@@ -2,11 +2,15 @@
 // canonical persons, names and references filed, the counts; refused files
 // and read-only sessions change nothing.
 #include <gtest/gtest.h>
+
+#include <filesystem>
 #include <sys/stat.h>
 
+#include <cstdlib>
 #include <string>
 #include <vector>
 
+#include "gedcom/counters.h"
 #include "gedlib/index_batch.h"
 #include "gedcom/validate.h"
 #include "gedcom_fixture.h"
@@ -102,10 +106,66 @@ TEST_F(Import, KeysFollowThoseInUseAndReuseFreedOnes) {
   EXPECT_EQ(keys_named("Bob /Jones/"), Strings{"I11"});
 
   // A freed key is issued first.
+  ASSERT_TRUE(store_record("I4", "DELE\n"));
   addixref(4);
   ASSERT_TRUE(import_text("0 @A@ INDI\n1 NAME Dee /Pi/\n0 @B@ INDI\n1 NAME Eve /Pi/\n0 TRLR\n"));
   EXPECT_EQ(keys_named("Dee /Pi/"), Strings{"I4"});
   EXPECT_EQ(keys_named("Eve /Pi/"), Strings{"I14"});
+}
+
+// An err.log that cannot be made is said with its reason; the problems
+// are still counted, so the file is still refused.
+TEST_F(Import, AnErrLogThatCannotBeMadeIsSaid) {
+  ASSERT_TRUE(std::filesystem::create_directory(dir / "err.log"));
+  std::string text = small_file;
+  text.insert(text.rfind("0 TRLR"), "0 @P4@ INDI\n1 NAME Dan\n1 FAMS @F8@\n");
+  EXPECT_FALSE(import_text(text));
+  EXPECT_EQ(port.row(9), "Because of errors the GEDCOM file was not loaded.");
+  EXPECT_NE(port.out.find("Could not write file err.log (Is a directory).\n"), std::string::npos)
+      << port.out;
+}
+
+TEST_F(Import, TextThatLooksLikeAPointerKeepsItsValue) {
+  // Two persons first, so that the file's I1 and F1 get other keys.
+  ASSERT_TRUE(import_text("0 @a@ INDI\n1 NAME Old /One/\n0 @b@ INDI\n1 NAME Old /Two/\n"));
+  ASSERT_TRUE(import_text("0 @I1@ INDI\n1 NAME @I1@\n1 SEX @I1@\n1 NOTE On @home@\n2 CONT @I1@\n"
+                          "2 CONT @home@\n2 CONC @F1@\n1 BIRT\n2 DATE @F1@\n2 PLAC @home@\n"
+                          "1 FAMS @F1@\n"
+                          "0 @F1@ FAM\n1 HUSB @I1@\n1 NOTE @N1@\n1 _WITN @I1@\n"
+                          "0 @N1@ NOTE @I1@\n1 CONT @F1@\n0 TRLR\n"))
+      << errlog();
+  // Names, sexes, continuations, dates and places are text; the values of
+  // pointer lines (FAMS, HUSB, NOTE, and a tag of another program) are
+  // pointers; a record's own value is text.
+  EXPECT_EQ(record("I3"),
+            "0 @I3@ INDI\n1 NAME @I1@\n1 SEX @I1@\n1 NOTE On @home@\n2 CONT @I1@\n"
+            "2 CONT @home@\n2 CONC @F1@\n1 BIRT\n2 DATE @F1@\n2 PLAC @home@\n1 FAMS @F1@\n");
+  EXPECT_EQ(record("F1"), "0 @F1@ FAM\n1 HUSB @I3@\n1 NOTE @X1@\n1 _WITN @I3@\n");
+  EXPECT_EQ(record("X1"), "0 @X1@ NOTE @I1@\n1 CONT @F1@\n");
+  EXPECT_FALSE(has_errlog());
+}
+
+TEST_F(Import, TheLogIsPutInPlaceOfALinkNotWrittenThroughIt) {
+  ScratchDir outside;
+  const std::string target = outside / "precious";
+  write_file(target, "keep me\n");
+  ASSERT_EQ(symlink(target.c_str(), path("err.log").c_str()), 0);
+  EXPECT_FALSE(import_text("0 @P1@ INDI\n1 NAME A /B/\n1 FAMS @F9@\n0 TRLR\n"));
+  EXPECT_EQ(read_file(target), "keep me\n");
+  struct stat st;
+  ASSERT_EQ(lstat(path("err.log").c_str(), &st), 0);
+  EXPECT_TRUE(S_ISREG(st.st_mode));
+  EXPECT_EQ(errlog(), "Error: Family F9 is referred to but not defined.\n");
+}
+
+TEST_F(Import, NoLogIsWrittenInsideADatabaseDirectory) {
+  ASSERT_EQ(chdir(dbdir().c_str()), 0);
+  write_file(path("in.ged"), "0 @P1@ INDI\n1 NAME A /B/\n0 TRLR\n");
+  port.answers = {path("in.ged")};
+  EXPECT_FALSE(import_from_file());
+  EXPECT_EQ(port.messages, Strings{strprintf(indbdr, "err.log", dbdir().c_str())});
+  EXPECT_EQ(num_indis(), 0);
+  EXPECT_FALSE(std::filesystem::exists(dbdir() + "/err.log"));
 }
 
 TEST_F(Import, ARefusedFileChangesNothing) {
@@ -127,9 +187,10 @@ TEST_F(Import, ARefusedFileChangesNothing) {
 }
 
 TEST_F(Import, PointersToRecordsThatAreDroppedAreTakenOut) {
-  // F1 links no one and the last person (no trailer follows) has no name:
-  // both are dropped when loading, and so is every line that points at
-  // them, at any level and with the lines below it.
+  // F1 links no one and, without mending, the last person (no trailer
+  // follows) has no name: both are dropped when loading, and so is every
+  // line that points at them, at any level and with the lines below it.
+  set_import_mending(false);
   ASSERT_TRUE(import_text("0 @I1@ INDI\n1 NAME A /B/\n1 FAMS @F1@\n1 FAMS @F2@\n1 NOTE @F1@\n"
                           "1 BIRT\n2 DATE 1901\n2 ASSO @I2@\n3 RELA witness\n2 PLAC Here\n"
                           "0 @F1@ FAM\n1 MARR\n2 DATE 1900\n"
@@ -156,9 +217,10 @@ TEST_F(Import, PointersToRecordsThatAreDroppedAreTakenOut) {
 }
 
 TEST_F(Import, AFamilyWhoseLinksAllLeadToDroppedPersonsIsDroppedToo) {
-  // F1's only child has no name (the last person, with no trailer after
-  // it, is not checked for one): stored, F1 would have no links left, and
-  // a saved copy of the database would drop it on loading.
+  // Without mending, F1's only child has no name (the last person, with
+  // no trailer after it, is not checked for one): stored, F1 would have no
+  // links left, and a saved copy of the database would drop it on loading.
+  set_import_mending(false);
   ASSERT_TRUE(import_text("0 @A@ INDI\n1 NAME Ann /Lee/\n1 FAMS @F2@\n1 ASSO @F1@\n"
                           "0 @F1@ FAM\n1 CHIL @C@\n1 MARR\n2 DATE 1900\n"
                           "0 @F2@ FAM\n1 WIFE @A@\n1 CHIL @C@\n"
@@ -171,6 +233,76 @@ TEST_F(Import, AFamilyWhoseLinksAllLeadToDroppedPersonsIsDroppedToo) {
   std::size_t first = port.out.find(noiref);
   ASSERT_NE(first, std::string::npos);
   EXPECT_EQ(port.out.find(noiref, first + 1), std::string::npos);  // F1 alone
+}
+
+TEST_F(Import, MendedProblemsAreStoredAsTheWarningsSay) {
+  std::string note;
+  for (int i = 0; i < 120; ++i) note += "word ";
+  note += "end";
+  ASSERT_TRUE(import_text("0 HEAD\n1 GEDC\n2 VERS 7.0\n"
+                          "0 @A@ INDI\n1 SEX F\n1 FAMS @U@\n1 FAMC @VOID@\n2 PEDI birth\n"
+                          "0 @B@ INDI\n1 NAME Gerald R/Jr/Ford/\n1 NOTE " + note + "\n1 FAMS @U@\n"
+                          "0 @U@ FAM\n1 HUSB @B@\n1 WIFE @A@\n1 CHIL @VOID@\n2 PHRASE a child\n"
+                          "0 _EVDEF BIRT\n1 NOTE how births are shown\n"
+                          "0 @N@ SNOTE Shared\n0 @C@ INDI\n1 NAME\n1 SNOTE @N@\n0 TRLR\n"))
+      << errlog();
+  // A person without a name has an empty one; pointers to no record are
+  // gone with the lines below them.
+  EXPECT_EQ(record("I1"), "0 @I1@ INDI\n1 NAME\n1 SEX F\n1 FAMS @F1@\n");
+  EXPECT_EQ(record("F1"), "0 @F1@ FAM\n1 HUSB @I2@\n1 WIFE @I1@\n");
+  // A long line goes on in CONC lines, cut between two letters.
+  EXPECT_EQ(record("I2"), "0 @I2@ INDI\n1 NAME Gerald R/Jr/Ford/\n1 NOTE " + note.substr(0, 503) +
+                              "\n2 CONC " + note.substr(503) + "\n1 FAMS @F1@\n");
+  // Records without keys and GEDCOM 7's shared notes are other records.
+  EXPECT_EQ(record("X1"), "0 @X1@ _EVDEF BIRT\n1 NOTE how births are shown\n");
+  EXPECT_EQ(record("X2"), "0 @X2@ SNOTE Shared\n");
+  EXPECT_EQ(record("I3"), "0 @I3@ INDI\n1 NAME\n1 SNOTE @X2@\n");
+  EXPECT_EQ(port.messages.back(), "Added (3P, 1F, 0S, 0E, 2X) records from file `in.ged'.");
+  // A name of unusual syntax is filed as the name routines take it.
+  EXPECT_EQ(keys_named("Gerald R/Jr/Ford/"), Strings{"I2"});
+  EXPECT_EQ(port.row(7), "      7 Warnings (see log file `err.log')");
+}
+
+// The value of a line with its CONC lines.
+std::string joined_value(NODE line) {
+  std::string v = line->n_val;
+  for (NODE c = line->n_child; c && c->n_tag == "CONC"; c = c->n_sibling) v += c->n_val;
+  return v;
+}
+
+TEST_F(Import, AGedcom7FileLoadsWithItsStructures) {
+  const std::string file = KL_SOURCE_DIR "/tests/gedcom/data/gedcom7.ged";
+  FilePtr fp(std::fopen(file.c_str(), "r"));
+  ASSERT_TRUE(fp);
+  ASSERT_TRUE(import_gedcom(fp.get(), "gedcom7.ged")) << errlog();
+  const char* gone = "line points to no record (@VOID@); it was taken out with its sub-lines.\n";
+  const char* split = "This line is too long; the rest of its value was moved to CONC lines.\n";
+  EXPECT_EQ(errlog(), std::string("Warning: Line 14: This FAMC ") + gone + "Warning: Line 18: " + split +
+                          "Warning: Line 19: This OBJE " + gone + "Warning: Line 27: This ASSO " + gone +
+                          "Warning: Line 33: This CHIL " + gone + "Warning: Line 43: " + split);
+  EXPECT_EQ(port.messages.back(), "Added (2P, 1F, 0S, 0E, 2X) records from file `gedcom7.ged'.");
+
+  NodePtr i1(string_to_node(record("I1")));
+  ASSERT_TRUE(i1);
+  std::string tags;
+  for (NODE n = i1->n_child; n; n = n->n_sibling) tags += std::string(n->n_tag) + " ";
+  EXPECT_EQ(tags, "NAME SEX SNOTE NOTE EXID FAMS ");
+  EXPECT_EQ(find_tag(i1->n_child, "NAME")->n_val, "J\u00FCrgen /Wei\u00DF/");
+  EXPECT_EQ(find_tag(i1->n_child, "SNOTE")->n_val, "@X1@");
+  std::string note;
+  for (int i = 1; i < 40; ++i)
+    note += strprintf("%sDie Kirchenb\u00FCcher von Gro\u00DFenhain nennen ihn %d.", i > 1 ? " " : "", i);
+  EXPECT_EQ(joined_value(find_tag(i1->n_child, "NOTE")), note);
+
+  EXPECT_EQ(record("F1"),
+            "0 @F1@ FAM\n1 HUSB @I1@\n1 WIFE @I2@\n1 MARR\n2 DATE 3 MAY 1851\n2 PLAC Gro\u00DFenhain\n"
+            "3 _LOC @X2@\n");
+  EXPECT_EQ(record("X1"), "0 @X1@ SNOTE Seen in the register of 1851.\n1 CONT A second line of the shared note.\n");
+  NodePtr x2(string_to_node(record("X2")));
+  ASSERT_TRUE(x2);
+  EXPECT_EQ(x2->n_tag, "_LOC");
+  EXPECT_EQ(joined_value(find_tag(x2->n_child, "NOTE")).size(), 839u);
+  EXPECT_EQ(record("I2").find("ASSO"), std::string::npos);
 }
 
 TEST_F(Import, LinesThatWritingLengthensGoOnInConcLines) {
@@ -191,8 +323,8 @@ TEST_F(Import, LinesThatWritingLengthensGoOnInConcLines) {
 TEST_F(Import, ValuesTheValidationDidNotRegisterStayAsTheyAre) {
   ASSERT_TRUE(import_text("0 @P@ INDI\n1 NAME @Q@\n1 SEX @Z@\n0 @N@ NOTE @P@\n0 TRLR\n"));
   EXPECT_EQ(record("I1"), "0 @I1@ INDI\n1 NAME @Q@\n1 SEX @Z@\n");
-  // A level-0 value naming a label of the file is rewritten like others.
-  EXPECT_EQ(record("X1"), "0 @X1@ NOTE @I1@\n");
+  // A level-0 value is text too, even one naming a label of the file.
+  EXPECT_EQ(record("X1"), "0 @X1@ NOTE @P@\n");
 }
 
 TEST_F(Import, GedcomTranslationTableAppliesToBothPasses) {
@@ -206,6 +338,33 @@ TEST_F(Import, GedcomTranslationTableAppliesToBothPasses) {
   ASSERT_TRUE(ok) << errlog();
   EXPECT_EQ(record("I1"), "0 @I1@ INDI\n1 NAME Jo /Smith/\n1 FAMS @F1@\n");
   EXPECT_EQ(record("F1"), "0 @F1@ FAM\n1 HUSB @I1@\n");
+}
+
+TEST_F(Import, GedcomTranslationTableAppliesToTheDecodedText) {
+  // The table's sides are UTF-8, as the text it is given: an ANSI file is
+  // decoded first.
+  bool err = false;
+  tran_tables[MGDIN] = init_map_from_str("M\u00FCller\tMueller\n", MGDIN, &err);
+  ASSERT_FALSE(err);
+  bool ok = import_text("0 HEAD\n1 CHAR ANSI\n0 @P1@ INDI\n1 NAME Jo /M\xFCller/\n2 NOTE M\xFCller, M\xE9ril\n0 TRLR\n");
+  tran_tables[MGDIN].reset();
+  ASSERT_TRUE(ok) << errlog();
+  EXPECT_EQ(record("I1"), "0 @I1@ INDI\n1 NAME Jo /Mueller/\n2 NOTE Mueller, M\u00E9ril\n");
+}
+
+TEST_F(Import, AFileThatCannotBeDecodedForWantOfRoomIsRefused) {
+  const char* old = std::getenv("TMPDIR");
+  const std::string saved = old ? old : "";
+  setenv("TMPDIR", path("none").c_str(), 1);
+  const bool ok = import_text("0 HEAD\n1 CHAR ANSI\n0 @P1@ INDI\n1 NAME Jo /M\xFCller/\n0 TRLR\n");
+  if (old)
+    setenv("TMPDIR", saved.c_str(), 1);
+  else
+    unsetenv("TMPDIR");
+  EXPECT_FALSE(ok);
+  EXPECT_EQ(port.messages.back(), "A UTF-8 copy of in.ged could not be written in " + path("none") + ".");
+  EXPECT_EQ(num_indis(), 0);
+  EXPECT_FALSE(has_errlog());
 }
 
 TEST_F(Import, ReadOnlySessionIsRefusedWithoutAPrompt) {
@@ -229,7 +388,7 @@ TEST_F(Import, FromTheMenuPrompt) {
   EXPECT_TRUE(import_from_file());
   EXPECT_EQ(port.prompts, Strings(4, idgedf));
   ASSERT_EQ(port.messages.size(), 3u);
-  EXPECT_EQ(port.messages[0], "Could not open file missing.ged.");
+  EXPECT_EQ(port.messages[0], "Could not open file missing.ged (No such file or directory).");
   EXPECT_EQ(port.messages[1], path("adir") + " is not a plain file; it cannot be loaded.");
   EXPECT_EQ(port.messages[2],
             "Added (3P, 1F, 1S, 0E, 1X) records from file `" + path("good.ged") + "'.");
@@ -246,7 +405,8 @@ TEST_F(Import, BadInputIsRefusedWhole) {
   const Bad bad[] = {
       {"binary bytes", binary},
       {"NUL bytes", std::string("0 @I1@ INDI\n1 NAME A\0B\n0 TRLR\n", 28)},
-      {"lines too long", "0 @I1@ INDI\n1 NAME A\n1 NOTE " + std::string(70000, 'n') + "\n"},
+      {"a line too long with no place to cut it",
+       "0 @I1@ INDI\n1 NAME A\n1 NOTE n" + std::string(70000, ' ') + "n\n"},
       {"undefined pointer", "0 @I1@ INDI\n1 NAME A\n1 ASSO @nobody@\n0 TRLR\n"},
       {"person and family", "0 @X@ INDI\n1 NAME A\n0 @X@ FAM\n1 HUSB @X@\n0 TRLR\n"},
   };
@@ -328,3 +488,30 @@ TEST_F(Import, UnknownLabelIsFatal) {
 }
 
 }  // namespace
+
+// The counter rows keep a blank between the count and its label whatever
+// its number of digits.
+TEST(Counters, KeepABlankBeforeTheLabel) {
+  WindowPort port;
+  struct Case {
+    int count;
+    const char* row;
+  };
+  for (Case c : {Case{0, "     0 Persons"}, Case{999999, "999999 Persons"},
+                 Case{1000000, "1000000 Persons"}, Case{1234567, "1234567 Persons"}}) {
+    port.rows.clear();
+    RowCounter counter(3, "Persons");
+    counter.start();
+    for (int i = 0; i < c.count; ++i) counter.bump();
+    counter.show();
+    EXPECT_EQ(port.row(3), std::string(" ") + c.row) << c.count;
+  }
+}
+
+// The sample family of the README loads without an error or a warning.
+TEST_F(Import, TheSampleFamilyLoads) {
+  ASSERT_TRUE(import_text(read_file(KL_SOURCE_DIR "/samples/harrow-family.ged"))) << errlog();
+  EXPECT_FALSE(has_errlog()) << errlog();
+  EXPECT_EQ(port.messages.back(), "Added (13P, 4F, 1S, 0E, 0X) records from file `in.ged'.");
+  EXPECT_EQ(keys_named("Åsa Kristina /Lindqvist/"), Strings{"I6"});
+}

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <climits>
 #include <csignal>
+#include <cstring>
 #include <filesystem>
 #include <set>
 
@@ -75,7 +76,9 @@ int check_after(const std::string& db, long n) {
   if (!BTR) return -1;
   std::string why;
   EXPECT_TRUE(checkbtree(BTR, &why)) << "n=" << n << ": " << why;
-  EXPECT_TRUE(openxref());
+  // As the forced reset opens it.
+  ScriptedPort quiet;
+  EXPECT_TRUE(openxref(true));
   std::map<std::string, std::string> recs = all_records(BTR);
   int persons = 0;
   for (const auto& [key, text] : recs) {
@@ -92,10 +95,10 @@ int check_after(const std::string& db, long n) {
   std::vector<std::string> keys;
   get_names("Given1 /Smyth/", &keys);
   for (const std::string& k : keys) EXPECT_TRUE(recs.count(k)) << "n=" << n << " " << k;
+  EXPECT_EQ(num_indis(), persons) << "n=" << n;
   // The next key issued is free.
   std::string next = rmvat(getixref());
   EXPECT_FALSE(recs.count(next)) << "n=" << n << " " << next;
-  EXPECT_GE(num_indis(), persons) << "n=" << n;
   close_session();
   return persons;
 }
@@ -139,6 +142,64 @@ void stop_at_every_change(StopLayer::Mode mode, std::size_t budget, long runs,
     ASSERT_TRUE(o.code == StopLayer::kStopped || o.code == 3 || o.code == 5 || o.code == -SIGABRT)
         << "n=" << n << " code " << o.code;
     verdict(check_after(db, n), o.ended, n);
+  }
+}
+
+// Stops the process as the journal of a commit is renamed into place:
+// after the key allocator's file holds the keys of the records being
+// committed, before the records are.
+struct StopAtJournal : PosixFileLayer {
+  int rename(const std::string& from, const std::string& to) override {
+    if (to.size() >= 8 && to.compare(to.size() - 8, 8, "/journal") == 0) _exit(StopLayer::kStopped);
+    return PosixFileLayer::rename(from, to);
+  }
+};
+
+TEST(ImportKill, BetweenTheCommitsOfKeysAndRecordsTheCountsFollowTheRecords) {
+  ScratchDir work;
+  const std::string db = work / "db", file = work / "people.ged";
+  write_file(file, people_file(600));
+  BTR = openbtree(db, true, true);
+  ASSERT_NE(BTR, nullptr);
+  initxref();
+  ASSERT_TRUE(openxref());
+  close_session();
+  pid_t pid = fork();
+  if (pid == 0) {
+    ScriptedPort quiet;
+    if (chdir(work.path().c_str()) != 0) _exit(3);
+    BTR = openbtree(db, false, true);
+    if (!BTR || !openxref()) _exit(3);
+    StopAtJournal layer;
+    set_file_layer(&layer);
+    FilePtr fp(std::fopen(file.c_str(), "r"));
+    import_gedcom(fp.get(), file);
+    _exit(0);
+  }
+  int status = 0;
+  waitpid(pid, &status, 0);
+  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == StopLayer::kStopped) << status;
+  // The keys of the 600 persons and 150 families reached the file.
+  std::string xrefs = read_file(db + "/xrefs");
+  std::int32_t next_person;
+  ASSERT_GE(xrefs.size(), 24u);
+  std::memcpy(&next_person, xrefs.data() + 20, 4);
+  ASSERT_EQ(next_person, 601);
+  // With the forced reset and without it, the counts are the records'.
+  for (bool forced : {false, true}) {
+    SCOPED_TRACE(forced);
+    ScratchDir run;
+    const std::string copy = run / "db";
+    fs::copy(db, copy, fs::copy_options::recursive);
+    EXPECT_EQ(resetbtree(copy), ResetResult::ok);
+    BTR = openbtree(copy, false, true);
+    ASSERT_NE(BTR, nullptr);
+    ScriptedPort port;
+    ASSERT_TRUE(openxref(forced));
+    EXPECT_EQ(num_indis(), 0);
+    EXPECT_EQ(num_fams(), 0);
+    EXPECT_EQ(rmvat(getixref()), "I1");
+    close_session();
   }
 }
 

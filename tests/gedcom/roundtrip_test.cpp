@@ -17,8 +17,8 @@ namespace {
 
 struct Expected {
   const char* file;
-  const char* added;   // the closing counts when loaded, null when refused
-  const char* errors;  // err.log of a refused file
+  const char* added;  // the closing counts when loaded, null when refused
+  const char* log;    // err.log: the errors of a refused file, the warnings of a loaded one
 };
 
 const Expected files[] = {
@@ -32,7 +32,8 @@ const Expected files[] = {
     {"TGC551LF.ged", "(15P, 7F, 2S, 0E, 39X)", nullptr},
     {"TGC55CLF.ged", "(15P, 7F, 2S, 0E, 41X)", nullptr},
     {"a31486.ged", "(64P, 17F, 2S, 0E, 2X)", nullptr},
-    {"allged.ged", nullptr, "Error: Line 1158: The record defined here has no key.\n"},
+    {"allged.ged", "(8P, 4F, 1S, 0E, 3X)",
+     "Warning: Line 1158: The record defined here has no key; it was kept under a new key.\n"},
     {"issue102_100levels.ged", "(0P, 0F, 0S, 0E, 1X)", nullptr},
     {"john_of_sea_20101009.ged", "(61P, 27F, 19S, 0E, 9X)", nullptr},
     {"minimal55.ged", "(0P, 0F, 0S, 0E, 1X)", nullptr},
@@ -128,8 +129,8 @@ TEST_F(RealFiles, EachIsLoadedOrRefusedAndTheRoundTripHolds) {
     port.messages.clear();
     bool loaded = import_gedcom(fp.get(), x.file);
     ASSERT_EQ(loaded, x.added != nullptr) << errlog();
+    EXPECT_EQ(errlog(), x.log ? x.log : "");
     if (!loaded) {
-      EXPECT_EQ(errlog(), x.errors);
       EXPECT_TRUE(all_records(BTR).empty());
       continue;
     }

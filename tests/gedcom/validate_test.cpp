@@ -11,8 +11,14 @@ namespace {
 
 using namespace std::string_literals;
 
+// The checks as they stand without mending: every problem of a file is an
+// error or a warning of its own.
 class Validate : public GedcomTest {
  protected:
+  void SetUp() override {
+    GedcomTest::SetUp();
+    set_import_mending(false);
+  }
   // Validates text; the result.
   bool check(const std::string& text) {
     write_file(path("v.ged"), text);
@@ -95,7 +101,7 @@ const Case cases[] = {
      "Error: Line 5: The event defined here has no key.\n"
      "Error: Line 6: The record defined here has no key.\n"},
     {"references never defined, in creation order",
-     "0 @I1@ INDI\n1 NAME A /B/\n1 SOUR @S1@\n2 NOTE @N1@\n0 @S2@ SOUR\n1 TEXT @X@\n"
+     "0 @I1@ INDI\n1 NAME A /B/\n1 SOUR @S1@\n2 NOTE @N1@\n0 @S2@ SOUR\n1 OBJE @X@\n"
      "2 CONT @S2@\n0 TRLR\n",
      false,
      "Error: Record S1 is referred to but not defined.\n"
@@ -132,6 +138,10 @@ const Case cases[] = {
     {"a NUL after CR LF and LF CR line ends", "0 HEAD\r\n\n\r1 N \0\n"s, false,
      "Error: Line 3: This line contains a NUL character.\n"},
     {"an empty file", "", true, ""},
+    {"text that looks like a pointer refers to nothing",
+     "0 @I1@ INDI\n1 NAME @I9@\n1 NOTE x\n2 CONT @home@\n2 CONC @S9@\n1 BIRT\n2 PLAC @Here@\n"
+     "0 @S1@ SOUR\n1 TITL @T@\n1 TEXT @U@\n0 TRLR\n",
+     true, ""},
 };
 
 TEST_F(Validate, EachProblemIsLoggedWithItsLinesAndLabels) {
@@ -142,6 +152,70 @@ TEST_F(Validate, EachProblemIsLoggedWithItsLinesAndLabels) {
     EXPECT_EQ(has_errlog(), !c.log.empty());
     EXPECT_EQ(errlog(), c.log);
   }
+}
+
+// What mending makes of each problem it mends, and the problems it
+// cannot mend without guessing, which refuse the file as before.
+const Case mend_cases[] = {
+    {"persons without names, the last one too",
+     "0 @I1@ INDI\n1 SEX M\n0 @I2@ INDI\n1 NAME A /B/\n0 @I3@ INDI\n", true,
+     "Warning: Line 1: Person defined here has no name; it was kept with an empty NAME line.\n"
+     "Warning: Line 5: Person defined here has no name; it was kept with an empty NAME line.\n"},
+    {"records without keys",
+     "0 HEAD\n0 _EVDEF BIRT\n1 NAME x\n0 _ROOT\n0 INDI\n1 NAME A /B/\n0 TRLR\n", true,
+     "Warning: Line 2: The record defined here has no key; it was kept under a new key.\n"
+     "Warning: Line 4: The record defined here has no key; it was kept under a new key.\n"
+     "Warning: Line 5: The record defined here has no key; it was kept under a new key.\n"},
+    {"names of unusual syntax", "0 @I1@ INDI\n1 NAME Gerald R/Jr/Ford/\n1 NAME\n0 TRLR\n", true,
+     "Warning: Line 2: Bad NAME syntax; the name was kept as written.\n"
+     "Warning: Line 3: Bad NAME syntax; the name was kept as written.\n"},
+    {"long lines", "0 @I1@ INDI\n1 NAME A /B/\n1 NOTE " + std::string(600, 'x') + "\n2 CONT " +
+     std::string(100000, 'y') + "\n0 TRLR\n", true,
+     "Warning: Line 3: This line is too long; the rest of its value was moved to CONC lines.\n"
+     "Warning: Line 4: This line is too long; the rest of its value was moved to CONC lines.\n"},
+    {"a long line without a place to cut it",
+     "0 @I1@ INDI\n1 NAME A /B/\n1 NOTE a" + std::string(600, ' ') + "b\n0 @" +
+     std::string(600, 'L') + "@ NOTE\n0 TRLR\n", false,
+     "Error: Line 3: This line is too long.\n"
+     "Error: Line 4: This line is too long.\n"},
+    {"pointers to no record go with the lines below them",
+     "0 HEAD\n1 SUBM @VOID@\n0 @I1@ INDI\n1 NAME A /B/\n1 FAMC @VOID@\n2 PEDI birth\n"
+     "2 SOUR @S9@\n3 PAGE 1\n1 ASSO @VOID@\n1 SOUR @S1@\n0 @F1@ FAM\n1 HUSB @VOID@\n"
+     "1 CHIL @I1@\n0 @S1@ SOUR\n0 TRLR\n",
+     true,
+     "Warning: Line 5: This FAMC line points to no record (@VOID@); it was taken out with its sub-lines.\n"
+     "Warning: Line 9: This ASSO line points to no record (@VOID@); it was taken out with its sub-lines.\n"
+     "Warning: Line 12: This HUSB line points to no record (@VOID@); it was taken out with its "
+     "sub-lines.\n"},
+    {"what cannot be mended without guessing",
+     "0 @I1@ INDI\n1 NAME A\n3 DATE x\nNAME y\n1 FAMS @F9@\n0 @I1@ INDI\n1 NAME C\n0 TRLR\n",
+     false,
+     "Error: Line 3: This line has a level number that is too large.\n"
+     "Error: Line 4: This line has no level number.\n"
+     "Error: Lines 1 and 6: Person I1 is multiply defined.\n"
+     "Error: Family F9 is referred to but not defined.\n"},
+};
+
+using Mending = GedcomTest;
+
+TEST_F(Mending, WarnsOfWhatItDidAndRefusesWhatItCannotMend) {
+  for (const Case& c : mend_cases) {
+    SCOPED_TRACE(c.name);
+    std::remove(path("err.log").c_str());
+    write_file(path("v.ged"), c.text);
+    FilePtr fp(std::fopen(path("v.ged").c_str(), "r"));
+    EXPECT_EQ(validate_gedcom(fp.get()), c.ok);
+    EXPECT_EQ(errlog(), c.log);
+  }
+  // The records without keys have labels of their own, of their kinds.
+  write_file(path("v.ged"), "0 _ROOT\n0 INDI\n1 NAME A\n0 TRLR\n");
+  FilePtr fp(std::fopen(path("v.ged").c_str(), "r"));
+  ASSERT_TRUE(validate_gedcom(fp.get()));
+  int other = xref_to_index(keyless_label(1)), person = xref_to_index(keyless_label(2));
+  ASSERT_GE(other, 0);
+  ASSERT_GE(person, 0);
+  EXPECT_EQ(import_elements()[other].type, KIND_OTHR);
+  EXPECT_EQ(import_elements()[person].type, KIND_INDI);
 }
 
 TEST_F(Validate, CounterRows) {

@@ -112,6 +112,55 @@ TEST_F(Ask, NoOneFound) {
   EXPECT_EQ(port.prompts, Strings{"Who?"});
 }
 
+// An answer without slashes that finds no one is tried once more as a
+// newcomer means it; the Part's matching keeps the first word.
+TEST_F(Ask, NewcomersNamesAreTriedOnceMore) {
+  add_browse_list("Field", seq_of({"I5"}));
+  struct Case {
+    const char* answer;
+    Keys keys;           // empty: no one
+    const char* tried;   // the second form said in the message, or null for unknam
+  };
+  const Case cases[] = {
+      {"Smith", {"I3", "I4", "I6", "I1"}, nullptr},  // everyone of the surname
+      {"smith", {"I3", "I4", "I6", "I1"}, nullptr},
+      {"john smith", {"I1"}, nullptr},              // the last word as the surname
+      {"Carl  Smith", {"I6"}, nullptr},
+      {"Field", {"I5"}, nullptr},                   // a list's name comes first
+      {"dora-1", {"I7"}, nullptr},                  // and a reference
+      {"Wantuch", {}, "*/Wantuch/"},
+      {"adalbertus wantuch", {}, "adalbertus /wantuch/"},
+      {"Zed/Nobody/", {}, nullptr},                 // a name with slashes is not tried again
+      {"*Smith", {}, nullptr},
+      {"1234", {}, nullptr},                        // no surname to try
+      {"john 12", {}, nullptr},
+  };
+  for (const Case& c : cases) {
+    port.messages.clear();
+    port.answers = {c.answer};
+    int rc = -1;
+    IndiseqPtr seq = ask_for_indiseq("Who?", &rc);
+    EXPECT_EQ(keys(seq.get()), c.keys) << c.answer;
+    EXPECT_EQ(rc, c.keys.empty() ? ASK_NOTFOUND : ASK_FOUND) << c.answer;
+    if (c.keys.empty()) {
+      std::string said = c.tried ? strprintf(unkalt, c.tried) : unknam;
+      EXPECT_EQ(port.messages, Strings{said}) << c.answer;
+    } else {
+      EXPECT_TRUE(port.messages.empty()) << c.answer;
+    }
+  }
+}
+
+// ? at the prompt shows the help on naming persons and asks again.
+TEST_F(Ask, QuestionMarkShowsHowToNameAPerson) {
+  port.answers = {"?", "?", "I2"};
+  int rc = -1;
+  IndiseqPtr seq = ask_for_indiseq("Who?", &rc);
+  EXPECT_EQ(keys(seq.get()), Keys{"I2"});
+  EXPECT_EQ(port.prompts, Strings(3, "Who?"));
+  EXPECT_NE(port.out.find(namhlp), std::string::npos) << port.out;
+}
+
 TEST_F(Ask, OneMatchTakenAtOnceUnlessConfirmationIsAsked) {
   port.answers = {"Ann/Smith"};
   EXPECT_EQ(key_of(ask_for_indi("Who?", false, false)), "I3");

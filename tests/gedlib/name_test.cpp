@@ -106,14 +106,24 @@ TEST(TrimName, TheLastSlashedPartIsTheSurname) {
   EXPECT_EQ(trim_name("Ann /Mae/ Lee /Brown/", 17), "Ann /Mae/ L /Brown/");
 }
 
+// One display form: the name, caps, reg and len, and what manip_name gives.
+struct ManipCase {
+  const char* name;
+  bool caps, reg;
+  int len;
+  const char* out;
+};
+
+void expect_forms(std::initializer_list<ManipCase> cases) {
+  for (const ManipCase& c : cases) {
+    auto r = manip_name(c.name, nullptr, c.caps, c.reg, c.len);
+    ASSERT_TRUE(r.has_value()) << c.name;
+    EXPECT_EQ(*r, c.out) << c.name << " " << c.len;
+  }
+}
+
 TEST(ManipName, Forms) {
-  struct Case {
-    const char* name;
-    bool caps, reg;
-    int len;
-    const char* out;
-  };
-  const Case cases[] = {
+  expect_forms({
       {"John /Smith/", true, false, 30, "SMITH, John"},
       {"John /Smith/", false, true, 30, "John Smith"},
       {"John /Smith/", true, true, 30, "John SMITH"},
@@ -123,13 +133,35 @@ TEST(ManipName, Forms) {
       {"John", false, false, 20, "____, John"},
       {"John /Smith/", false, true, 0, ""},
       {"John /Smith/", false, true, -4, ""},
-  };
-  for (const Case& c : cases) {
-    auto r = manip_name(c.name, nullptr, c.caps, c.reg, c.len);
-    ASSERT_TRUE(r.has_value()) << c.name;
-    EXPECT_EQ(*r, c.out) << c.name << " " << c.len;
-  }
+  });
   EXPECT_FALSE(manip_name("", nullptr, true, true, 20).has_value());
+}
+
+// Names in UTF-8: the surname's every letter raised, its byte count kept;
+// initials and cuts are whole characters.
+TEST(ManipName, Utf8Names) {
+  expect_forms({
+      {"Mary Anne /Marín/", true, true, 40, "Mary Anne MARÍN"},
+      {"Zoë /Berg-Öst/", true, false, 40, "BERG-ÖST, Zoë"},
+      {"Ivan /Петров/", true, true, 40, "Ivan ПЕТРОВ"},
+      {"Ali /Yılmaz/", true, true, 40, "Ali YıLMAZ"},       // dotless i: its capital is shorter
+      {"Karl /Strauß/", true, true, 40, "Karl STRAUß"},     // no one-letter capital
+      // Initials are whole characters; the byte counts are the Part's.
+      {"Éric Émile Étienne /Lefèvre-Dubois-Montmorency/", true, false, 40,
+       "LEFÈVRE-DUBOIS-MONTMORENCY, Éric É É"},
+      {"Éric Émile Étienne /Lefèvre-Dubois-Montmorency/", false, true, 30,
+       "É Lefèvre-Dubois-Montmorency"},
+      // E and a combining acute make one initial.
+      {"E\u0301ric /Roy/ Jr", false, true, 8, "E\u0301 Roy"},
+      // A cut backs up to the start of a character.
+      {"Zoë", false, true, 3, "Zo"},
+      {"Bo /Åkesson/", true, true, 3, "B "},
+      {"Bo /Åkesson/", true, true, 4, "B Å"},
+  });
+  for (const char* n : {"a /ßıſǅ/", "x /Ωmega ǈ/"})
+    EXPECT_EQ(upsurname(n).size(), std::string_view(n).size()) << n;
+  // The name keys do not change with the case.
+  EXPECT_EQ(soundex(getsurname("Mary /Marín/")), soundex(getsurname("Mary /Marin/")));
 }
 
 TEST(ManipName, TranslatesFirst) {

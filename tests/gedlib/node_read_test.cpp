@@ -108,6 +108,7 @@ TEST(LineGrammar, HugeLevelDoesNotOverflow) {
 struct Read {
   std::vector<Line> lines;
   std::vector<int> linenos;
+  std::vector<bool> split;  // last_line_split() after each line
 };
 
 Read read_lines(const std::string& image) {
@@ -133,6 +134,7 @@ Read read_lines(const std::string& image) {
     }
     r.lines.push_back(l);
     r.linenos.push_back(lineno);
+    r.split.push_back(last_line_split());
   }
   std::fclose(fp);
   reset_file_reader();
@@ -192,6 +194,42 @@ TEST(FileReader, LongLinesAreTooLongAndReadingGoesOn) {
     EXPECT_EQ(r.lines[6].tag, "B");
     EXPECT_EQ(r.linenos[6], 7);
   }
+}
+
+TEST(FileReader, LongLinesSplitIntoConcLines) {
+  const std::string w504(504, 'w');
+  struct Case {
+    const char* name;
+    std::string line;
+    std::vector<std::string> lines;  // level, tag and value of each line read
+  } cases[] = {
+      {"one character too many", "1 NOTE " + std::string(505, 'x') + "y",
+       {"1 NOTE " + std::string(505, 'x'), "2 CONC y"}},
+      {"a character is not cut", "1 NOTE " + w504 + "\xC3\xA9" + "abc",
+       {"1 NOTE " + w504, "2 CONC \xC3\xA9" "abc"}},
+      {"nor is it cut next to a blank", "1 NOTE " + w504 + " b c",
+       {"1 NOTE " + w504.substr(1), "2 CONC w b c"}},
+      {"a continuation goes on beside it", "2 CONT " + std::string(1200, 'c'),
+       {"2 CONT " + std::string(505, 'c'), "2 CONC " + std::string(505, 'c'), "2 CONC " + std::string(190, 'c')}},
+      {"a record line with a key", "0 @N1@ NOTE " + std::string(600, 'n'),
+       {"0 NOTE " + std::string(500, 'n'), "1 CONC " + std::string(100, 'n')}},
+  };
+  set_long_line_split(true);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Read r = read_lines("0 A\r\n" + c.line + "\r\n1 B\r\n");
+    std::vector<std::string> got;
+    for (std::size_t i = 1; i + 1 < r.lines.size(); ++i) {
+      EXPECT_EQ(r.lines[i].result, 1) << r.lines[i].msg;
+      EXPECT_EQ(r.linenos[i], 2);
+      EXPECT_EQ(r.split[i], i == 1);
+      got.push_back(std::to_string(r.lines[i].lev) + " " + r.lines[i].tag + " " + r.lines[i].val);
+    }
+    EXPECT_EQ(got, c.lines);
+    EXPECT_EQ(r.lines.back().tag, "B");
+    EXPECT_EQ(r.linenos.back(), 3);
+  }
+  set_long_line_split(false);
 }
 
 TEST(FileReader, LongLineWithTextAfterLeadingBlanksIsNotSkipped) {

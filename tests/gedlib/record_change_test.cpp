@@ -37,6 +37,23 @@ class Change : public testing::Test {
   LibraryDb db;
 };
 
+TEST(NameDifferences, TheNamesRemovedAndTheNamesAdded) {
+  struct Case {
+    Strings old_names, new_names, removed, added;
+  } cases[] = {
+      {{"A", "B"}, {"B", "C"}, {"A"}, {"C"}},
+      {{"A", "B", "A"}, {"B"}, {"A"}, {}},        // a name twice in one version
+      {{"A"}, {"A", "A"}, {}, {}},                 // there before and after: left alone
+      {{}, {"C", "D", "C"}, {}, {"C", "D"}},
+      {{"a"}, {"A"}, {"a"}, {"A"}},                // exact texts
+  };
+  for (Case& c : cases) {
+    remove_duplicate_names(&c.old_names, &c.new_names);
+    EXPECT_EQ(c.old_names, c.removed);
+    EXPECT_EQ(c.new_names, c.added);
+  }
+}
+
 TEST_F(Change, ANewPersonIsStoredFiledAndCached) {
   NODE indi = string_to_node(std::string(
       "0 @I1@ INDI\n1 NAME Ann /Oak/\n1 NAME Ann /Oak/\n1 NAME Nan /Oak/\n1 REFN oak-1\n"
@@ -60,8 +77,8 @@ TEST_F(Change, ChangedNamesAndReferencesMoveInTheIndexes) {
       "0 @I2@ INDI\n1 NAME Bea /Oak/\n1 FAMS @F1@\n"
       "0 @F1@ FAM\n1 REFN f-1\n1 HUSB @I2@\n"
       "0 @S1@ SOUR\n1 REFN s-1\n");
-  // The same edit, filed one name at a time as the editing Part of old
-  // did it, gives the index records the change must leave byte for byte.
+  // The same edit, filed one name at a time with remove_name and
+  // add_name, gives the index records the change must leave byte for byte.
   auto index_records = [] {
     NameRecord a, b;
     a.load(name2rkey("Ann /Oak/"));

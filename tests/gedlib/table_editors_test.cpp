@@ -11,7 +11,6 @@
 #include <string>
 #include <vector>
 
-#include "common/editing_port.h"
 #include "common/scratch_dir.h"
 #include "common/scripted_port.h"
 #include "gedlib/translat.h"
@@ -21,6 +20,33 @@
 #include "table_db_fixture.h"
 
 namespace {
+
+// A port whose editor runs are scripted: each run notes what the edit file
+// held and writes the next text into it (nullopt leaves it alone).
+class EditingPort : public ScriptedPort {
+ public:
+  // An edit that removes the edit file, as some editors do.
+  static constexpr const char* removes = "(the editor removes the file)";
+  std::deque<std::optional<std::string>> edits;
+  std::vector<std::string> seen;
+
+  bool run_editor(const std::string& command) override {
+    ScriptedPort::run_editor(command);
+    seen.push_back(read_file(editfile));
+    if (edits.empty()) {
+      ADD_FAILURE() << "the editor ran more often than scripted";
+      return true;
+    }
+    std::optional<std::string> text = edits.front();
+    edits.pop_front();
+    if (text == removes) {
+      std::remove(editfile.c_str());
+    } else if (text) {
+      write_file(editfile, *text);
+    }
+    return true;
+  }
+};
 
 class TableEditors : public ::testing::Test {
  protected:
@@ -124,7 +150,23 @@ TEST_F(TableEditors, EditFileThatCannotTakeTheStoredTextIsNotOffered) {
   EXPECT_FALSE(edit_mapping(MINDS));
   EXPECT_FALSE(edit_valtab("VPLAC", &placabbvs, ':', abverr));
   EXPECT_TRUE(port.editor_commands.empty());
-  EXPECT_EQ(port.messages, std::vector<std::string>(2, "Could not write file /dev/full."));
+  EXPECT_EQ(port.messages,
+            std::vector<std::string>(2, "Could not write file /dev/full (No space left on device)."));
+  EXPECT_EQ(retrieve_record("MINDS"), "a\tb\n");
+  EXPECT_EQ(retrieve_record("VPLAC"), "Here:H\n");
+}
+
+// An editor that removed the edit file leaves the table as it was, and
+// the message says that the edited file could not be read, and why.
+TEST_F(TableEditors, EditFileRemovedByTheEditorKeepsTheTable) {
+  ASSERT_TRUE(store_record("MINDS", "a\tb\n"));
+  ASSERT_TRUE(store_record("VPLAC", "Here:H\n"));
+  port.edits = {EditingPort::removes, EditingPort::removes};
+  EXPECT_FALSE(edit_mapping(MINDS));
+  EXPECT_FALSE(edit_valtab("VPLAC", &placabbvs, ':', abverr));
+  const std::string said = "Could not read the edited file " + editfile +
+                           " (No such file or directory).";
+  EXPECT_EQ(port.messages, std::vector<std::string>(2, said));
   EXPECT_EQ(retrieve_record("MINDS"), "a\tb\n");
   EXPECT_EQ(retrieve_record("VPLAC"), "Here:H\n");
 }
@@ -263,7 +305,8 @@ TEST_F(TableEditors, EditFileIsKeptOrMadeAgainButNeverFollowed) {
   fs::create_symlink(target, editfile);
   port.messages.clear();
   EXPECT_FALSE(edit_valtab("VPLAC", &placabbvs, ':', abverr));
-  EXPECT_EQ(port.messages, std::vector<std::string>{"Could not open file " + editfile + "."});
+  EXPECT_EQ(port.messages, std::vector<std::string>{"Could not open file " + editfile +
+                                                    " (Too many levels of symbolic links)."});
   EXPECT_EQ(read_file(target), "precious");
   EXPECT_EQ(retrieve_record("VPLAC"), "Iowa:IA\n");
 }

@@ -16,7 +16,10 @@
 
 #include "btree/file_layer.h"
 #include "common/scratch_dir.h"
+#include "support/messages.h"
+#include "support/strings.h"
 #include "support/user_port.h"
+#include "tests/common/scripted_port.h"
 #include "tests/btree/order_layer.h"
 #include "tests/btree/stop_layer.h"
 #include "tests/gedlib/scratch_db.h"
@@ -52,7 +55,28 @@ class Xrefs : public testing::Test {
     closexref();
     ASSERT_TRUE(openxref());
   }
+  // Stores text under key (with or without its '@' signs).
+  static void store(const std::string& key, const std::string& text) {
+    ASSERT_TRUE(store_record(key[0] == '@' ? key.substr(1, key.size() - 2) : key, text));
+  }
   ScratchDb db;
+};
+
+// A store holding persons I1 and I2, the deleted person I3, and family F1;
+// the state the allocator makes from it, as its file holds it; and the
+// person counted.
+class XrefsOfAStore : public Xrefs {
+ protected:
+  void SetUp() override {
+    Xrefs::SetUp();
+    store("I1", "0 @I1@ INDI\n1 NAME A /B/\n");
+    store("I2", "0 @I2@ INDI\n1 NAME C /D/\n");
+    store("I3", "DELE\n");
+    store("F1", "0 @F1@ FAM\n1 HUSB @I1@\n");
+    closexref();
+  }
+  const std::vector<std::int32_t> made{2, 1, 1, 1, 1, 4, 3, 2, 1, 1, 1};
+  std::string path() const { return db.path() + "/xrefs"; }
 };
 
 TEST_F(Xrefs, NewDatabaseFile) {
@@ -95,8 +119,11 @@ TEST_F(Xrefs, KindsAreSeparateAndInFileOrder) {
 }
 
 TEST_F(Xrefs, ManyTakeBacksGrowAndSurviveReopening) {
-  for (int i = 0; i < 30; ++i) getfxref();
-  for (int k : {4, 9, 1, 30, 2, 17, 3, 25, 5, 6, 7, 8, 22}) addfxref(k);
+  for (int i = 0; i < 30; ++i) store(getfxref(), "0 @F@ FAM\n1 HUSB @I1@\n");
+  for (int k : {4, 9, 1, 30, 2, 17, 3, 25, 5, 6, 7, 8, 22}) {
+    store("F" + std::to_string(k), "DELE\n");
+    addfxref(k);
+  }
   reopen();
   EXPECT_EQ(num_fams(), 30 - 13);
   for (int k : {22, 8, 7, 6, 5, 25, 3, 17, 2, 30, 1, 9, 4})
@@ -105,7 +132,7 @@ TEST_F(Xrefs, ManyTakeBacksGrowAndSurviveReopening) {
 }
 
 TEST_F(Xrefs, FileHoldsTheStateWholeAndBytesBeyondAreIgnored) {
-  for (int i = 0; i < 3; ++i) getixref();
+  for (int i = 0; i < 3; ++i) store(getixref(), "DELE\n");
   for (int k = 1; k <= 3; ++k) addixref(k);
   EXPECT_EQ(file().size(), 52u);
   for (int i = 0; i < 3; ++i) getixref();
@@ -117,15 +144,109 @@ TEST_F(Xrefs, FileHoldsTheStateWholeAndBytesBeyondAreIgnored) {
   EXPECT_EQ(getixref(), "@I4@");
 }
 
-TEST_F(Xrefs, OpeningWithoutAFile) {
-  closexref();
-  std::remove((db.path() + "/xrefs").c_str());
-  EXPECT_FALSE(openxref());
-  EXPECT_EQ(num_indis(), 0);
+TEST_F(XrefsOfAStore, AMissingDamagedOrOutOfStepFileIsMadeAgainFromTheStore) {
+  struct {
+    const char* name;
+    std::string bytes;  // "" with missing: no file
+    bool missing = false;
+  } cases[] = {
+      {"missing", "", true},
+      {"empty", ""},
+      {"short counts", bytes_of({1, 1, 1})},
+      {"count of 0", bytes_of({1, 0, 1, 1, 1, 4, 1, 1, 1})},
+      {"count far beyond the file", bytes_of({INT32_MAX, 1, 1, 1, 1, 4, 2, 1, 1, 1})},
+      {"short arrays", bytes_of({3, 1, 1, 1, 1, 4, 3})},
+      {"next number 0", bytes_of({1, 1, 1, 1, 1, 0, 2, 1, 1, 1})},
+      {"next number beyond any key", bytes_of({1, 1, 1, 1, 1, INT32_MAX, 2, 1, 1, 1})},
+      {"taken back number not below the next", bytes_of({2, 1, 1, 1, 1, 4, 4, 2, 1, 1, 1})},
+      {"a number taken back twice", bytes_of({3, 1, 1, 1, 1, 4, 3, 3, 2, 1, 1, 1})},
+      // Out of step: ahead of the records (a kill between the two
+      // commits of an import), or behind them (next new key in use).
+      {"ahead", bytes_of({1, 1, 1, 1, 1, 104, 2, 1, 1, 1})},
+      {"behind", bytes_of({1, 1, 1, 1, 1, 2, 2, 1, 1, 1})},
+      {"families behind", bytes_of({1, 1, 1, 1, 1, 4, 1, 1, 1, 1})},
+      {"taking back a person in use", bytes_of({3, 1, 1, 1, 1, 4, 1, 3, 2, 1, 1, 1})},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (c.missing)
+      std::filesystem::remove(path());
+    else
+      write_file(path(), c.bytes);
+    ScriptedPort port;
+    ASSERT_TRUE(openxref());
+    EXPECT_EQ(words_of(file()), made);
+    EXPECT_EQ(num_indis(), 2);
+    EXPECT_EQ(num_fams(), 1);
+    EXPECT_EQ(port.messages, std::vector<std::string>{xrfstp});
+    EXPECT_EQ(getixref(), "@I3@");
+    EXPECT_EQ(getixref(), "@I4@");
+    closexref();
+  }
+}
+
+TEST_F(XrefsOfAStore, AReaderCountsFromTheStoreWithoutWriting) {
+  std::filesystem::remove(path());
+  closebtree(BTR);
+  BTR = openbtree(db.path(), false, false);
+  ASSERT_NE(BTR, nullptr);
+  ScriptedPort port;
+  ASSERT_TRUE(openxref());
+  EXPECT_EQ(num_indis(), 2);
+  EXPECT_EQ(num_fams(), 1);
+  EXPECT_FALSE(std::filesystem::exists(path()));
+}
+
+TEST_F(XrefsOfAStore, TheForcedResetMakesTheStateAgainOnlyWhenItDiffers) {
+  // In step, with its numbers taken back in an order of its own: kept.
+  write_file(path(), bytes_of({3, 1, 1, 1, 1, 6, 3, 5, 2, 1, 1, 1}));
+  store("I4", "0 @I4@ INDI\n1 NAME E /F/\n");
+  store("I5", "DELE\n");
+  {
+    ScriptedPort port;
+    ASSERT_TRUE(openxref(true));
+    EXPECT_EQ(port.messages, std::vector<std::string>{});
+    EXPECT_EQ(getixref(), "@I5@");
+    closexref();
+  }
+  // A number taken back that the file forgot (one that a kill left
+  // issued): made again.
+  write_file(path(), bytes_of({1, 1, 1, 1, 1, 6, 2, 1, 1, 1}));
+  ScriptedPort port;
+  ASSERT_TRUE(openxref(true));
+  EXPECT_EQ(port.messages, std::vector<std::string>{xrfstp});
+  EXPECT_EQ(num_indis(), 3);
+  EXPECT_EQ(words_of(file()), (std::vector<std::int32_t>{3, 1, 1, 1, 1, 6, 5, 3, 2, 1, 1, 1}));
+}
+
+TEST_F(XrefsOfAStore, AKeyThatHoldsARecordIsPassedOver) {
+  // In step by every check at the open (I4 has no record), but I5 holds
+  // a person that the file does not know of.
+  store("I5", "0 @I5@ INDI\n1 NAME E /F/\n");
+  write_file(path(), bytes_of({1, 1, 1, 1, 1, 4, 2, 1, 1, 1}));
+  ScriptedPort port;
+  ASSERT_TRUE(openxref());
+  EXPECT_EQ(port.messages, std::vector<std::string>{});
+  EXPECT_EQ(getixref(), "@I4@");
+  EXPECT_EQ(port.messages, std::vector<std::string>{});
+  EXPECT_EQ(getixref(), "@I6@");
+  EXPECT_EQ(port.messages, std::vector<std::string>{strprintf(xrfskp, "I5")});
+}
+
+TEST_F(Xrefs, NoWriteGoesThroughALinkPlantedAsTheNewFile) {
+  ScratchDir outside;
+  const std::string target = outside / "precious";
+  write_file(target, "keep me");
+  std::filesystem::create_symlink(target, db.path() + "/xrefs.tmp");
+  getixref();
+  EXPECT_EQ(read_file(target), "keep me");
+  EXPECT_EQ(words_of(file()), (std::vector<std::int32_t>{1, 1, 1, 1, 1, 2, 1, 1, 1, 1}));
+  EXPECT_FALSE(std::filesystem::is_symlink(db.path() + "/xrefs"));
 }
 
 TEST_F(Xrefs, LargestKeyThenFatal) {
   closexref();
+  store("I9999998", "0 @I9999998@ INDI\n1 NAME A /B/\n");
   std::vector<std::int32_t> w(10, 1);
   w[5] = MAXKEYNUM;
   write_file(db.path() + "/xrefs", bytes_of(w));
@@ -168,8 +289,11 @@ std::vector<std::int32_t> state_of(const std::string& bytes) {
 TEST_F(Xrefs, AProcessKilledWhileWritingLeavesTheOldStateOrTheNew) {
   // More numbers taken back than a page holds, so that a state is more
   // than one piece of writing.
-  for (int i = 0; i < 1500; ++i) getixref();
-  for (int k = 1; k <= 1200; ++k) addixref(k);
+  for (int i = 0; i < 1500; ++i) store(getixref(), "0 @I@ INDI\n1 NAME A /B/\n");
+  for (int k = 1; k <= 1200; ++k) {
+    store("I" + std::to_string(k), "DELE\n");
+    addixref(k);
+  }
   closexref();
   ScratchDir keep;
   const std::string tmpl = keep / "db";
@@ -230,31 +354,6 @@ TEST_F(XrefsDeathTest, Misuse) {
   EXPECT_DEATH(getixref(), "FATAL: xref.cpp: line [0-9]+");
   EXPECT_DEATH(addixref(3), "FATAL: xref.cpp: line [0-9]+");
   set_user_port(nullptr);
-}
-
-TEST_F(XrefsDeathTest, DamagedFile) {
-  static StderrPort port;
-  closexref();
-  const std::string path = db.path() + "/xrefs";
-  struct {
-    const char* name;
-    std::string bytes;
-  } cases[] = {
-      {"short counts", bytes_of({1, 1, 1})},
-      {"count of 0", bytes_of({1, 0, 1, 1, 1, 1, 1, 1, 1})},
-      {"short arrays", bytes_of({3, 1, 1, 1, 1, 1, 1})},
-      {"empty", ""},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.name);
-    write_file(path, c.bytes);
-    EXPECT_DEATH(
-        {
-          set_user_port(&port);
-          openxref();
-        },
-        "FATAL: xref.cpp: line [0-9]+");
-  }
 }
 
 }  // namespace

@@ -216,3 +216,31 @@ TEST_F(Interp, StepBound) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(Interp, TablesListsAndIdentity) {
+  check({
+      // Later inserts replace; a missing key gives nothing; the table keeps
+      // every key however many there are.
+      {"proc main() { table(t) set(i, 0) while (lt(i, 5000)) { insert(t, d(i), i) incr(i) }"
+       " insert(t, \"7\", \"seven\") lookup(t, \"7\") if (lookup(t, \"x\")) { \"?\" }"
+       " d(lookup(t, \"4999\")) d(lookup(t, \"0\")) }",
+       true, "seven49990", ""},
+      // Lists and tables are shared, not copied, by assignment and insert.
+      {"proc main() { list(l) table(t) insert(t, \"l\", l) set(m, l) enqueue(m, \"x\")"
+       " d(length(lookup(t, \"l\"))) d(length(undefined)) }",
+       true, "10", ""},
+      // eq compares numbers by value and other values by identity.
+      {"proc main() { set(a, \"x\") set(b, a) if (eq(a, b)) { \"same\" } if (ne(a, \"x\")) { \" other\" }"
+       " if (eq(nl(), nl())) { \" shared\" } if (eq(undefined, 0)) { \" zero\" } }",
+       true, "same other shared zero", ""},
+  });
+}
+
+TEST_F(Interp, SystemRunsTheCommandThroughThePort) {
+  EXPECT_TRUE(run("proc main() { system(\"echo hi\") system(\"\") system(undefined) }")) << shown();
+  EXPECT_EQ(port.commands, std::vector<std::string>{"echo hi"});
+}
+
+}  // namespace

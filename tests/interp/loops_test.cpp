@@ -126,6 +126,22 @@ TEST_F(Loops, NotesNodesAndTraversal) {
   EXPECT_EQ(output(), "7 10");
 }
 
+TEST_F(Loops, TraverseOfAnyDepth) {
+  // A tree of the run, each line the only child of the one before.
+  NODE root = create_node("", "ROOT", "", nullptr);
+  NODE at = root;
+  for (int i = 0; i < 200000; ++i) {
+    NODE kid = create_node("", "DEEP", "", at);
+    at->n_child = kid;
+    at = kid;
+  }
+  adopt_tree(root);
+  EXPECT_TRUE(run_with("proc main(r) { set(k, 0) traverse(r, s, l) { incr(k) set(deepest, l) } d(k) \" \" d(deepest) }",
+                       {Value::run_node(root)}))
+      << shown();
+  EXPECT_EQ(output(), "200001 200000");
+}
+
 TEST_F(Loops, ForlistVisitsTheListAsItIsNow) {
   EXPECT_TRUE(run("proc main() { list(l) enqueue(l, \"a\") enqueue(l, \"b\")"
                   " forlist(l, e, n) { d(n) e if (eq(n, 1)) { enqueue(l, \"c\") } } }"))

@@ -108,20 +108,6 @@ TEST_F(BrowseScreen, PersonScreenNavigation) {
   ASSERT_TRUE(keys("q", main_title));
 }
 
-// The keys whose operations (editing and adding) are still to come.
-TEST_F(BrowseScreen, KeysWithoutTheirOperationsChangeNothing) {
-  ASSERT_TRUE(browse_to("John/Smith", person_title));
-  const Rows before = contents(1, 22);
-  term->type("ehnaA");
-  ASSERT_TRUE(term->wait_quiet());
-  EXPECT_EQ(contents(1, 22), before);
-  ASSERT_TRUE(keys("u", family_title));
-  const Rows fam = contents(1, 22);
-  term->type("esn");
-  ASSERT_TRUE(term->wait_quiet());
-  EXPECT_EQ(contents(1, 22), fam);
-}
-
 TEST_F(BrowseScreen, FamilyScreen) {
   ASSERT_TRUE(browse_to("John/Smith", person_title));
   ASSERT_TRUE(keys_then("g", "Please choose the family to browse to."));

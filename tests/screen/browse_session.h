@@ -41,7 +41,7 @@ class BrowseSession : public testing::Test {
     std::vector<std::string> argv = {"kinloom"};
     for (auto& o : options) argv.push_back(o);
     argv.push_back(db);
-    term = std::make_unique<Terminal>(argv, 24, 80, env);
+    term = std::make_unique<Terminal>(argv, 24, 80, Terminal::Env{{"KLEDITOR", editor}});
     ASSERT_TRUE(term->wait_for(main_title)) << term->screen();
   }
 
@@ -109,10 +109,9 @@ class BrowseSession : public testing::Test {
   }
 
   ScratchDir dir;
-  // The session's environment (set before start): an editor that changes
-  // nothing, unless a test puts the scripted one in its place.
-  Terminal::Env env{{"KLEDITOR", "true"}};
   std::unique_ptr<Terminal> term;
+  // The editor command (KLEDITOR) of the sessions started.
+  std::string editor = "true";
 };
 
 using Rows = std::vector<std::string>;

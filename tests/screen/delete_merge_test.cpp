@@ -137,7 +137,7 @@ constexpr std::string_view twice_ged =
 TEST_F(DeleteMerge, PersonsAndFamiliesMergedThroughTheEditor) {
   const std::string edits = dir / "edits";
   std::filesystem::create_directories(edits);
-  env["KLEDITOR"] = "sh " KL_SOURCE_DIR "/tests/screen/fake_editor.sh " + edits;
+  editor = "sh " KL_SOURCE_DIR "/tests/screen/fake_editor.sh " + edits;
   start(twice_ged);
 
   // The tandem screen: the second John (bottom) into the first (top).

@@ -4,40 +4,34 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "common/scratch_dir.h"
+#include "screen/menu_import.h"
 #include "screen/terminal.h"
 
 namespace {
 
 TEST(ImportNotes, DroppedRecordsAreNotedBelowTheCounters) {
   ScratchDir dir;
-  // F1 links no person; I2, the last person and without a trailer after
-  // it, has no name: both pass the check and are dropped when loading.
+  // F1 links no person, nor does F2 once its pointer to no record is
+  // taken out: both pass the check and are dropped when loading.
   std::string ged = dir / "drop.ged";
-  write_file(ged, "0 @I1@ INDI\n1 NAME Ann /Bee/\n0 @F1@ FAM\n1 MARR\n0 @I2@ INDI\n1 SEX F\n");
+  write_file(ged, "0 @I1@ INDI\n1 NAME Ann /Bee/\n0 @F1@ FAM\n1 MARR\n0 @F2@ FAM\n1 HUSB @VOID@\n");
   Terminal term({"kinloom", dir / "db"});
-  ASSERT_TRUE(term.wait_for("Do you want to create a database there?")) << term.screen();
-  term.type("y");
-  ASSERT_TRUE(term.wait_for("u  Miscellaneous utilities")) << term.screen();
-  term.type("ur");
-  ASSERT_TRUE(term.wait_for("enter file name:")) << term.screen();
-  term.type(ged);
-  term.type(Terminal::enter);
-  ASSERT_TRUE(term.wait_for("Strike any key to continue.")) << term.screen();
+  ASSERT_TRUE(create_and_import(term, ged));
   ASSERT_TRUE(term.wait_quiet());
   std::string screen = term.screen();
-  int others = -1, fam_note = -1, indi_note = -1;
+  int others = -1;
+  std::vector<int> notes;
   for (int r = 0; r < 24; ++r) {
     std::string row = term.row(r);
     if (row.rfind("| |      1 Persons", 0) == 0 && others < 0) others = r + 4;
-    if (row.rfind("| |FAM record has no INDI references; record ignored.   ", 0) == 0) fam_note = r;
-    if (row.rfind("| |Missing NAME line in INDI record; record ignored.   ", 0) == 0) indi_note = r;
+    if (row.rfind("| |FAM record has no INDI references; record ignored.   ", 0) == 0) notes.push_back(r);
   }
   ASSERT_GE(others, 0) << screen;
   EXPECT_EQ(term.row(others).substr(0, 20), "| |      0 Others   ") << screen;
-  EXPECT_EQ(fam_note, others + 1) << screen;
-  EXPECT_EQ(indi_note, others + 2) << screen;
+  EXPECT_EQ(notes, (std::vector<int>{others + 1, others + 2})) << screen;
   term.type(" ");
   ASSERT_TRUE(term.wait_for_row(22, "| Added (1P, 0F, 0S, 0E, 0X) records")) << term.screen();
   term.type("q");

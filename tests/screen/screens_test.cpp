@@ -158,35 +158,30 @@ TEST(BrowseScreens, ListScreenFrame) {
   EXPECT_EQ(result_of(term), "jq");
 }
 
-TEST(BrowseScreens, MessageOnListScreenClearsOnlyFortyEightColumns) {
-  // A message longer than the cleared part leaves its tail beside the
-  // title after the next key.
-  std::string msg(70, 'x');
-  Terminal term = driver({"screen", "7", msg});
-  ASSERT_TRUE(term.wait_for_row(22, "List Browse Screen")) << term.screen();
-  term.type("j");
-  ASSERT_TRUE(term.wait_for_row(22, "| " + msg)) << term.screen();
-  term.type("w");  // not a command, but it takes the message away
-  ASSERT_TRUE(term.wait_for_row(22, "Kinloom -- List Browse Screen")) << term.screen();
-  ASSERT_TRUE(term.wait_quiet());
-  EXPECT_EQ(term.row(22),
-            row_with({{2, "Kinloom -- List Browse Screen"}, {50, std::string(22, 'x')}}));
-  term.type("q");
-  EXPECT_EQ(result_of(term), "jq");
-}
-
-TEST(BrowseScreens, MessageOnPersonScreenClearedToTheBox) {
-  Terminal term = driver({"screen", "2", std::string(70, 'x')});
-  ASSERT_TRUE(term.wait_for_row(22, "Person Browse Screen")) << term.screen();
-  term.type("e");
-  ASSERT_TRUE(term.wait_for_row(22, "| xxxxxxxx")) << term.screen();
-  EXPECT_EQ(term.text_at(22, 79, 1), "|");
-  term.type("w");
-  ASSERT_TRUE(term.wait_for_row(22, "Kinloom -- Person Browse Screen")) << term.screen();
-  ASSERT_TRUE(term.wait_quiet());
-  EXPECT_EQ(term.row(22), row_with({{2, "Kinloom -- Person Browse Screen"}}));
-  term.type("q");
-  EXPECT_EQ(result_of(term), "eq");
+// A message longer than half the row is taken away whole by the next key,
+// on the list screen as on the others (the tail of a longer message once
+// stayed beside the list screen's title).
+TEST(BrowseScreens, MessageLineClearedToTheBox) {
+  struct Case {
+    const char* code;
+    const char* key;
+    const char* title;
+  };
+  for (Case c : {Case{"2", "e", "Kinloom -- Person Browse Screen"},
+                 Case{"7", "j", "Kinloom -- List Browse Screen"}}) {
+    std::string msg(70, 'x');
+    Terminal term = driver({"screen", c.code, msg});
+    ASSERT_TRUE(term.wait_for_row(22, c.title)) << term.screen();
+    term.type(c.key);
+    ASSERT_TRUE(term.wait_for_row(22, "| " + msg)) << term.screen();
+    EXPECT_EQ(term.text_at(22, 79, 1), "|");
+    term.type("w");  // not a command, but it takes the message away
+    ASSERT_TRUE(term.wait_for_row(22, c.title)) << term.screen();
+    ASSERT_TRUE(term.wait_quiet());
+    EXPECT_EQ(term.row(22), row_with({{2, c.title}})) << c.title;
+    term.type("q");
+    EXPECT_EQ(result_of(term), std::string(c.key) + "q");
+  }
 }
 
 TEST(BrowseScreens, LongMessageOfWideTextCutAtTheBox) {

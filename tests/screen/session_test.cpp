@@ -104,27 +104,32 @@ TEST_F(Session, ReadersKeepWritersOut) {
   quit(w);
 }
 
-TEST_F(Session, ForcedOpenAfterACrash) {
-  {
-    Terminal crashed({"kinloom", db});
-    ASSERT_TRUE(at_main_menu(crashed));
-    crashed.signal(SIGKILL);
-    EXPECT_EQ(crashed.wait_exit(), 128 + SIGKILL);
+// A session killed without any chance to clean up leaves its mark; the
+// next session finds no living session behind it, repairs the database
+// and says so, with or without -f.
+TEST_F(Session, OpenAfterACrashRepairs) {
+  for (bool forced : {false, true}) {
+    {
+      Terminal crashed({"kinloom", db});
+      ASSERT_TRUE(at_main_menu(crashed));
+      crashed.signal(SIGKILL);
+      EXPECT_EQ(crashed.wait_exit(), 128 + SIGKILL);
+    }
+    EXPECT_EQ(open_status(db), -1);
+    std::vector<std::string> argv{"kinloom"};
+    if (forced) argv.push_back("-f");
+    argv.push_back(db);
+    Terminal next(argv);
+    ASSERT_TRUE(next.wait_for("q  Quit and return to UNIX")) << next.screen();
+    ASSERT_TRUE(next.wait_for_row(22, forced ? "| Kinloom -- Main Menu"
+                                             : "| The last session ended without closing the "
+                                               "database; it has been repaired."))
+        << next.screen();
+    EXPECT_EQ(next.row(3).find("(read only)"), std::string::npos) << next.screen();
+    EXPECT_EQ(open_status(db), -1);
+    quit(next);
+    EXPECT_EQ(open_status(db), 0);
   }
-  EXPECT_EQ(open_status(db), -1);
-  {
-    Terminal refused({"kinloom", db});
-    EXPECT_EQ(refused.wait_exit(), 1);
-    EXPECT_NE(refused.screen().find("The database is already open for writing."),
-              std::string::npos)
-        << refused.screen();
-  }
-  Terminal forced({"kinloom", "-f", db});
-  ASSERT_TRUE(at_main_menu(forced));
-  EXPECT_EQ(forced.row(3).find("(read only)"), std::string::npos);
-  EXPECT_EQ(open_status(db), -1);
-  quit(forced);
-  EXPECT_EQ(open_status(db), 0);
 }
 
 TEST_F(Session, ForcedOpenWithoutKeyFile) {
@@ -143,7 +148,8 @@ TEST_F(Session, CaughtSignalsCloseTheDatabase) {
     int sig;
     const char* text;
   };
-  for (Case c : {Case{SIGINT, "INTERRUPT"}, Case{SIGHUP, "HANGUP"}, Case{SIGQUIT, "QUIT"}}) {
+  for (Case c : {Case{SIGINT, "INTERRUPT"}, Case{SIGHUP, "HANGUP"}, Case{SIGQUIT, "QUIT"},
+                 Case{SIGTERM, "TEMINATE FROM KILL"}}) {
     Terminal term({"kinloom", db});
     ASSERT_TRUE(at_main_menu(term));
     EXPECT_EQ(open_status(db), -1);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <sys/wait.h>
 
 #include <csignal>
 #include <cstdint>
@@ -91,6 +92,10 @@ TEST_F(Startup, NewcomerUsesTheStartScript) {
   // ./start sets up, builds and starts Kinloom on ./kinloom-db.
   Terminal term({"bash", KL_SOURCE_DIR "/start"}, 24, 80, {}, dir.path());
   ASSERT_TRUE(term.wait_for(create_question, 240000)) << term.screen();
+  // The build said what it was doing, with the build tool's own output.
+  EXPECT_NE(term.output().find("Building Kinloom in " KL_SOURCE_DIR "/build with "),
+            std::string::npos);
+  EXPECT_NE(term.output().find("ninja"), std::string::npos);
   term.type("y");
   ASSERT_TRUE(at_main_menu(term));
   EXPECT_NE(term.row(3).find("Current Database - ./kinloom-db"), std::string::npos)
@@ -137,7 +142,7 @@ TEST_F(Startup, MainScreenAtExactPlaces) {
 
   // Keys that are not commands change nothing; q still quits.
   std::string before = term.screen();
-  term.type("zQ\x1b[A7");
+  term.type("zQ7");
   EXPECT_TRUE(term.wait_quiet());
   EXPECT_EQ(term.screen(), before);
   term.type("q");
@@ -190,7 +195,6 @@ TEST_F(Startup, OptionErrors) {
   const Refusal cases[] = {
       {"read and write", {"-r", "-w", "DB"}, "Select at most one of -r and -w options."},
       {"two operands", {"DB", "other"}, "kinloom [-akrwf] [database]"},
-      {"unknown option", {"-z", "DB"}, "kinloom [-akrwf] [database]"},
   };
   for (const Refusal& c : cases) {
     std::vector<std::string> argv{"kinloom"};
@@ -200,6 +204,42 @@ TEST_F(Startup, OptionErrors) {
     EXPECT_NE(term.screen().find(c.text), std::string::npos) << c.name << "\n" << term.screen();
     EXPECT_FALSE(fs::exists(db)) << c.name;
   }
+}
+
+// Runs kinloom with args and no terminal at all (standard input from
+// /dev/null, output into pipes); its exit status, standard output and
+// standard error.
+struct Plain {
+  int status;
+  std::string out, err;
+};
+Plain run_plain(const std::string& args, const std::string& dir) {
+  std::string out = dir + "/out.txt", err = dir + "/err.txt";
+  std::string cmd = "'" + kinloom_binary() + "' " + args + " </dev/null >'" + out + "' 2>'" +
+                    err + "'";
+  int rc = std::system(cmd.c_str());
+  return {WIFEXITED(rc) ? WEXITSTATUS(rc) : -1, read_file(out), read_file(err)};
+}
+
+// --help and a wrong option are answered in plain text, without curses.
+TEST_F(Startup, HelpAndUnknownOptionsWithoutATerminal) {
+  Plain help = run_plain("--help", dir.path());
+  EXPECT_EQ(help.status, 0) << help.err;
+  EXPECT_EQ(help.err, "");
+  for (const char* want : {"usage: kinloom [-akrwf] [database]", "  -a ", "  -f ", "  -k ",
+                           "  -r ", "  -w ", "KLDATABASES", "KLARCHIVES", "KLPROGRAMS",
+                           "KLREPORTS", "KLEDITOR", "EDITOR"})
+    EXPECT_NE(help.out.find(want), std::string::npos) << want << "\n" << help.out;
+  // Nothing a terminal would take as a control sequence.
+  EXPECT_EQ(help.out.find('\x1b'), std::string::npos);
+
+  for (const char* bad : {"-z DB", "-x -r DB", "-k --frobnicate DB"}) {
+    Plain wrong = run_plain(bad, dir.path());
+    EXPECT_EQ(wrong.status, 2) << bad;
+    EXPECT_EQ(wrong.out, "") << bad;
+    EXPECT_EQ(wrong.err, "usage: kinloom [-akrwf] [database]\n") << bad;
+  }
+  EXPECT_FALSE(fs::exists(dir / "DB"));
 }
 
 TEST_F(Startup, AcceptedQuietOptions) {

@@ -6,6 +6,7 @@
 #include <signal.h>
 #include <sys/ioctl.h>
 #include <sys/wait.h>
+#include <termios.h>
 #include <unistd.h>
 #include <vterm.h>
 
@@ -13,6 +14,8 @@
 #include <chrono>
 #include <cstdlib>
 #include <stdexcept>
+
+#include "support/strings.h"
 
 extern char** environ;
 
@@ -35,24 +38,6 @@ int scaled(int ms) {
 int ms_left(Clock::time_point deadline) {
   auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
   return left.count() > 0 ? static_cast<int>(left.count()) : 0;
-}
-
-void append_utf8(std::string& out, std::uint32_t c) {
-  if (c < 0x80) {
-    out += static_cast<char>(c);
-  } else if (c < 0x800) {
-    out += static_cast<char>(0xC0 | (c >> 6));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else if (c < 0x10000) {
-    out += static_cast<char>(0xE0 | (c >> 12));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (c >> 18));
-    out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  }
 }
 
 void write_all(int fd, const char* p, std::size_t n) {
@@ -230,6 +215,12 @@ int Terminal::wait_exit(int timeout_ms) {
 bool Terminal::running() {
   reap(false);
   return !reaped_;
+}
+
+bool Terminal::line_mode() const {
+  struct termios t;
+  if (tcgetattr(master_, &t) != 0) return false;
+  return (t.c_lflag & ECHO) && (t.c_lflag & ICANON);
 }
 
 void Terminal::signal(int sig) {

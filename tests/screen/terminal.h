@@ -60,6 +60,12 @@ class Terminal {
   static constexpr std::string_view escape = "\x1b";
   static constexpr std::string_view up = "\x1b[A";
   static constexpr std::string_view down = "\x1b[B";
+  static constexpr std::string_view page_up = "\x1b[5~";
+  static constexpr std::string_view page_down = "\x1b[6~";
+  // As a terminal in the keypad mode that curses asks for sends them.
+  static constexpr std::string_view app_down = "\x1bOB";
+  static constexpr std::string_view home = "\x1bOH";
+  static constexpr std::string_view end = "\x1bOF";
 
   // Waits until text is on the screen (anywhere / on row r).
   bool wait_for(std::string_view text, int timeout_ms = default_timeout_ms);
@@ -77,6 +83,9 @@ class Terminal {
   bool running();
   // Sends a signal to the program.
   void signal(int sig);
+  // True when the terminal is in the line mode a shell expects (echo on,
+  // input by lines), as a program that ended must leave it.
+  bool line_mode() const;
   pid_t pid() const { return pid_; }
 
   // The screen: one row, every row joined with newlines, the cursor.

@@ -381,7 +381,9 @@ TEST(Prompt, FileAnswers) {
     ASSERT_TRUE(d.term.wait_for("enter file name:"));
     d.term.type("notes.txt");
     d.term.type(Terminal::enter);
-    ASSERT_TRUE(d.term.wait_for_row(22, "| Could not open file notes.txt.")) << d.term.screen();
+    ASSERT_TRUE(
+        d.term.wait_for_row(22, "| Could not open file notes.txt (No such file or directory)."))
+        << d.term.screen();
     d.term.type("q");
     EXPECT_EQ(d.result(), "none [notes.txt]");
   }

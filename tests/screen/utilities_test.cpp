@@ -58,7 +58,7 @@ TEST_F(Utilities, KeyOfAPersonFoundByName) {
   term.type("uk");
   ASSERT_TRUE(term.wait_for("enter name, key, refn or list:")) << term.screen();
   ASSERT_TRUE(term.wait_quiet());
-  EXPECT_EQ(term.text_at(11, 3, 29), "|Whose key value do you want?");
+  EXPECT_EQ(term.text_at(10, 3, 29), "|Whose key value do you want?");
   // Blanks around the name do not count; the key is the bare key even for
   // a person with a reference.
   answer(term, "  Anna /Åberg/  ");

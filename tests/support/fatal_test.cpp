@@ -30,15 +30,80 @@ TEST(FatalDeathTest, ShowsModuleAndLineThenCleansUp) {
       "FATAL: store.cpp: line 81\n(.|\n)*cleanup ran");
 }
 
-TEST(FatalDeathTest, SignalShowsItsText) {
+// A signal from outside is only noted where it lands; the program acts on
+// it at its next safe point, with the text, the clean-up and the abort.
+TEST(FatalDeathTest, SignalIsActedOnAtTheNextSafePoint) {
+  struct Case {
+    int sig;
+    const char* text;
+  };
+  for (Case c : {Case{SIGHUP, "signal 1:HANGUP\n"}, Case{SIGINT, "signal 2:INTERRUPT\n"},
+                 Case{SIGTERM, "signal 15:TEMINATE FROM KILL\n"}}) {
+    EXPECT_DEATH(
+        {
+          set_user_port(&stderr_port);
+          set_final_cleanup(note_cleanup);
+          set_signals();
+          std::raise(c.sig);
+          // Nothing happened inside the handler.
+          if (pending_signal() != c.sig) std::_Exit(7);
+          std::fputs("before the safe point\n", stderr);
+          check_signals();
+          std::_Exit(8);
+        },
+        std::string("before the safe point\n") + c.text + "(.|\n)*cleanup ran")
+        << c.text;
+  }
+}
+
+TEST(FatalDeathTest, SafePointWithoutSignalGoesOn) {
+  EXPECT_EXIT(
+      {
+        set_signals();
+        check_signals();
+        std::_Exit(pending_signal() == 0 ? 3 : 4);
+      },
+      ::testing::ExitedWithCode(3), "");
+}
+
+// A second signal before the first was acted on, and a fault signal, end
+// the process from the handler: the text is written there, and no
+// clean-up that could run into the C library's locks is attempted.
+TEST(FatalDeathTest, SecondSignalOrFaultEndsAtOnce) {
   EXPECT_DEATH(
       {
         set_user_port(&stderr_port);
         set_final_cleanup(note_cleanup);
         set_signals();
-        std::raise(SIGHUP);
+        std::raise(SIGINT);
+        std::raise(SIGTERM);
+        std::_Exit(7);
       },
-      "signal 1:HANGUP\n(.|\n)*cleanup ran");
+      "^signal 2:INTERRUPT\n$");
+  EXPECT_DEATH(
+      {
+        set_user_port(&stderr_port);
+        set_final_cleanup(note_cleanup);
+        set_signals();
+        std::raise(SIGSEGV);
+        std::_Exit(7);
+      },
+      "^signal 11:SEGMENTATION ERROR\n$");
+}
+
+// Noting a signal wakes a wait on the wake descriptor.
+TEST(FatalDeathTest, NotedSignalWakesAWait) {
+  EXPECT_EXIT(
+      {
+        set_signals();
+        int fd = signal_wake_fd();
+        if (fd < 0) std::_Exit(5);
+        char c;
+        if (::read(fd, &c, 1) > 0) std::_Exit(6);  // nothing before the signal
+        std::raise(SIGTERM);
+        std::_Exit(::read(fd, &c, 1) == 1 ? 3 : 4);
+      },
+      ::testing::ExitedWithCode(3), "");
 }
 
 TEST(Fatal, SignalTexts) {
@@ -66,6 +131,10 @@ TEST(AllocLog, LogsAllocationsAndReleases) {
   char cwd[4096];
   ASSERT_NE(getcwd(cwd, sizeof cwd), nullptr);
   ASSERT_EQ(chdir(dir.path().c_str()), 0);
+  // A link planted under the log's name is replaced, not written through.
+  ScratchDir outside;
+  write_file(outside / "precious", "keep me\n");
+  ASSERT_EQ(symlink((outside / "precious").c_str(), "alloc.log"), 0);
   alloclog = 1;
   EXPECT_EQ(__allocate(0, "mod.cpp", 5), nullptr);
   void* p = __allocate(12, "mod.cpp", 81);
@@ -79,4 +148,5 @@ TEST(AllocLog, LogsAllocationsAndReleases) {
   EXPECT_NE(log.find("A  mod.cpp\t81\t12\t" + addr + "\n"), std::string::npos) << log;
   EXPECT_NE(log.find("F  mod.cpp\t90\t\t" + addr + "\n"), std::string::npos) << log;
   EXPECT_EQ(log.find("mod.cpp\t5\t"), std::string::npos);
+  EXPECT_EQ(read_file(outside / "precious"), "keep me\n");
 }

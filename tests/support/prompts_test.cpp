@@ -44,7 +44,7 @@ TEST(Prompts, AskForFile) {
   EXPECT_EQ(ask_for_file("r", "File?", &name, dir.path()), nullptr);
   EXPECT_TRUE(port.messages.empty());
   EXPECT_EQ(ask_for_file("r", "File?", &name, dir.path()), nullptr);
-  EXPECT_EQ(port.messages.back(), "Could not open file missing.ged.");
+  EXPECT_EQ(port.messages.back(), "Could not open file missing.ged (No such file or directory).");
   std::string opened;
   EXPECT_NE(ask_for_file("r", "File?", &name, dir.path(), &opened), nullptr);
   EXPECT_EQ(name, "here.ged");

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstdlib>
+
 #include "common/scratch_dir.h"
 
 TEST(Strings, CharacterClasses) {
@@ -54,4 +57,31 @@ TEST(Strings, FilePathSearch) {
 TEST(Strings, Printf) {
   EXPECT_EQ(strprintf("%s-%d", "a", 5), "a-5");
   EXPECT_EQ(strprintf("%s", std::string(2000, 'q').c_str()).size(), 2000u);
+}
+
+TEST(Strings, HomeDirectoryAtTheStartOfATypedName) {
+  const char* old = std::getenv("HOME");
+  std::string saved = old ? old : "";
+  struct Case {
+    const char* home;
+    const char* name;
+    const char* want;
+  };
+  for (const Case& c : {Case{"/home/ann", "~/x.ged", "/home/ann/x.ged"},
+                        Case{"/home/ann/", "~/a/b", "/home/ann/a/b"},
+                        Case{"/home/ann", "~", "~"},
+                        Case{"/home/ann", "~bob/x", "~bob/x"},
+                        Case{"/home/ann", "x/~/y", "x/~/y"},
+                        Case{"/home/ann", "", ""}}) {
+    setenv("HOME", c.home, 1);
+    EXPECT_EQ(expand_home(c.name), c.want) << c.home << " " << c.name;
+  }
+  if (old) setenv("HOME", saved.c_str(), 1); else unsetenv("HOME");
+}
+
+TEST(Strings, ReasonBeforeTheFullStop) {
+  EXPECT_EQ(with_reason("Could not open file x.", ENOENT),
+            "Could not open file x (No such file or directory).");
+  EXPECT_EQ(with_reason("Could not open file x", EACCES),
+            "Could not open file x (Permission denied)");
 }

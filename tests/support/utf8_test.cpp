@@ -20,3 +20,26 @@ TEST(Utf8PrefixLen, CutsOnCharacterBoundaries) {
   };
   for (const Case& c : cases) EXPECT_EQ(utf8_prefix_len(c.text, c.max), c.expect) << c.text;
 }
+
+TEST(ValidUtf8, AcceptsWellFormedTextOnly) {
+  struct Case {
+    std::string text;
+    bool valid;
+  };
+  const Case cases[] = {
+      {"", true},
+      {"plain ASCII", true},
+      {"\xc3\xa5 \xe6\x9d\x8e \xf0\x9f\x98\x80", true},  // two, three and four bytes
+      {"\xf4\x8f\xbf\xbf", true},                         // U+10FFFF
+      {"\xe5", false},                                    // Latin-1 å
+      {"a\x80" "b", false},                               // a stray continuation byte
+      {"\xc3", false},                                    // cut short
+      {"\xe6\x9d", false},
+      {"\xc0\xaf", false},                                // overlong '/'
+      {"\xe0\x80\xaf", false},
+      {"\xed\xa0\x80", false},                            // a surrogate
+      {"\xf4\x90\x80\x80", false},                        // beyond U+10FFFF
+      {"\xff", false},
+  };
+  for (const Case& c : cases) EXPECT_EQ(valid_utf8(c.text), c.valid) << c.text;
+}

@@ -51,4 +51,34 @@ TEST_F(TextWidth, TailKeepsTheEnd) {
   EXPECT_EQ(tail_to_width("e\xcc\x81", 0), "");
 }
 
+// Control characters are shown as one visible character each, counted
+// as the one column they take.
+TEST_F(TextWidth, ControlCharactersShowAsOneVisibleCharacter) {
+  struct Case {
+    const char* text;
+    bool keep_newlines;
+    const char* shown;
+  };
+  const Case cases[] = {
+      {"plain", false, "plain"},
+      {"Here\tThere", false, "Here There"},
+      {"Ohio\r", false, "Ohio\u240d"},
+      {"a\x01" "b", false, "a\u2401b"},
+      {"x\x7f", false, "x\u2421"},
+      {"one\ntwo", false, "one\u240atwo"},
+      {"one\ntwo\r", true, "one\ntwo\u240d"},
+      {"\xc2\x85next", false, "?next"},  // a C1 control
+      {"Åsa\t\x1b[2J", false, "Åsa \u241b[2J"},
+  };
+  for (const Case& c : cases) {
+    std::string shown = visible_text(c.text, c.keep_newlines);
+    EXPECT_EQ(shown, c.shown) << c.text;
+    if (!c.keep_newlines) {
+      EXPECT_EQ(text_width(shown), text_width(c.text)) << c.text;
+    }
+  }
+  // A NUL inside a text is shown too.
+  EXPECT_EQ(visible_text(std::string_view("a\0b", 3)), "a\u2400b");
+}
+
 }  // namespace
