@@ -159,11 +159,7 @@ TEST_F(DeleteMerge, PersonsAndFamiliesMergedThroughTheEditor) {
   // order.
   ASSERT_TRUE(keys_then("g", "Please choose the family to browse to."));
   ASSERT_TRUE(keys("i", family_title));
-  ASSERT_TRUE(keys_then("t", "Identify spouse/parent in second family, if known."));
-  ASSERT_TRUE(answer("Mary/Jones", ""));
-  ASSERT_TRUE(keys_then("", is_this));
-  ASSERT_TRUE(keys_then("i", "Please choose the family to browse to."));
-  ASSERT_TRUE(keys("ji", twofam_title));
+  ASSERT_TRUE(second_family("", "Bob/Smith"));
   ASSERT_TRUE(keys_then("j", "Do you really want to merge these two families?"));
   EXPECT_EQ(read_file(edits + "/seen.2"),
             "0 @F1@ FAM\n1 HUSB @I1@\n1 WIFE @I2@\n1 MARR\n  2 DATE 1919\n1 CHIL @I5@\n"
@@ -200,10 +196,7 @@ TEST_F(DeleteMerge, AReadOnlySessionRefusesEveryChange) {
   ASSERT_TRUE(keys_then("g", "Please choose the family to browse to."));
   ASSERT_TRUE(keys("i", family_title));
   for (const char* k : {"r", "d", "x"}) ASSERT_TRUE(keys(k, change)) << k;
-  ASSERT_TRUE(keys_then("t", "Identify spouse/parent in second family, if known."));
-  ASSERT_TRUE(answer("Eve/Brown", ""));
-  ASSERT_TRUE(keys_then("", is_this));
-  ASSERT_TRUE(keys("i", twofam_title));
+  ASSERT_TRUE(second_family("Eve/Brown"));
   ASSERT_TRUE(keys("j", merge));
 }
 
