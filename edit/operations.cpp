@@ -31,8 +31,8 @@ struct EditEntry {
   EditFunction run;
 };
 
-// Every operation, in the order of EditOp. Operations still to come have
-// no function.
+// Every operation, in the order of EditOp. An operation whose function is
+// taken away (set_edit_function, for tests) does nothing.
 std::array<EditEntry, NUM_EDIT_OPS> table = {{
     {EditOp::edit_indi, nullptr, [](const EditArgs& a, bool may) { return edit_indi(a.indi, may); }},
     {EditOp::edit_family, nullptr,
