@@ -177,8 +177,11 @@ void BatchPort::finish(bool ok) {
 void BatchPort::progress(const char* stage, long records, double fraction) {
   if (!isatty(fileno(err_))) return;
   double t = now_seconds();
-  if (progress_shown_ && t - last_progress_ < 0.1) return;
+  // At most ten times a second, but a new stage at once (a quick stage
+  // would otherwise pass unseen).
+  if (progress_shown_ && t - last_progress_ < 0.1 && progress_stage_ == stage) return;
   last_progress_ = t;
+  progress_stage_ = stage;
   if (fraction >= 0)
     std::fprintf(err_, "\r%s: %ld records, %d%%\033[K", stage, records, static_cast<int>(fraction * 100));
   else

@@ -87,4 +87,5 @@ class BatchPort : public StdioPort {
   int stream_row_ = 0;  // the window's row the text written has reached
   bool progress_shown_ = false;
   double last_progress_ = 0;
+  std::string progress_stage_;  // the stage last shown
 };

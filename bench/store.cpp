@@ -8,8 +8,10 @@
 //
 //   bench_store [COUNT]
 //
-// Prints the times, Kinloom's time over SQLite's for storing and fetching,
-// and each side's peak memory; also the bulk load of the same records.
+// The three sides run in turns, three times; prints the median times and
+// each side's peak memory, and Kinloom's time over SQLite's for storing
+// and fetching (each taken within one turn) as min and median; also the
+// bulk load of the same records over storing them one by one.
 #include <sqlite3.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -26,6 +28,8 @@
 #include <string>
 #include <vector>
 
+#include "bench/child.h"
+#include "bench/turns.h"
 #include "btree/btree.h"
 
 namespace {
@@ -57,32 +61,6 @@ std::vector<int> shuffled(int n, unsigned seed) {
 
 double seconds_since(std::chrono::steady_clock::time_point t0) {
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-}
-
-// Runs one side in a child process; its figures come back through a pipe.
-Result in_child(const std::function<Result()>& side) {
-  int fds[2];
-  if (pipe(fds) != 0) std::exit(2);
-  pid_t pid = fork();
-  if (pid == 0) {
-    close(fds[0]);
-    Result r = side();
-    rusage ru;
-    getrusage(RUSAGE_SELF, &ru);
-    r.maxrss_kb = ru.ru_maxrss;
-    if (write(fds[1], &r, sizeof r) != static_cast<ssize_t>(sizeof r)) _exit(2);
-    _exit(0);
-  }
-  close(fds[1]);
-  Result r;
-  if (read(fds[0], &r, sizeof r) != static_cast<ssize_t>(sizeof r)) {
-    std::fprintf(stderr, "a benchmark child failed\n");
-    std::exit(2);
-  }
-  close(fds[0]);
-  int status;
-  waitpid(pid, &status, 0);
-  return r;
 }
 
 Result kinloom_side(const std::string& dir, int n, bool bulk) {
@@ -169,22 +147,44 @@ int main(int argc, char** argv) {
   std::string base = std::string(tmpdir && *tmpdir ? tmpdir : "/tmp") + "/klbench.XXXXXX";
   if (!mkdtemp(base.data())) return 1;
 
-  Result sq = in_child([&] { return sqlite_side(base + "/sqlite", n); });
-  Result kl = in_child([&] { return kinloom_side(base + "/kinloom", n, false); });
-  Result bk = in_child([&] { return kinloom_side(base + "/bulk", n, true); });
+  // The three sides in turns, each ratio taken within one turn.
+  constexpr int turns = 3;
+  std::vector<Result> sqs, kls, bks;
+  std::vector<double> store_ratio, fetch_ratio, bulk_ratio;
+  for (int t = 0; t < turns; t++) {
+    std::filesystem::remove_all(base + "/sqlite");
+    std::filesystem::remove_all(base + "/kinloom");
+    std::filesystem::remove_all(base + "/bulk");
+    sqs.push_back(in_child<Result>([&] { return sqlite_side(base + "/sqlite", n); }));
+    kls.push_back(in_child<Result>([&] { return kinloom_side(base + "/kinloom", n, false); }));
+    bks.push_back(in_child<Result>([&] { return kinloom_side(base + "/bulk", n, true); }));
+    store_ratio.push_back(kls.back().store / sqs.back().store);
+    fetch_ratio.push_back(kls.back().fetch / sqs.back().fetch);
+    bulk_ratio.push_back(bks.back().store / kls.back().store);
+  }
   std::filesystem::remove_all(base);
 
-  std::printf("%d records of 100 to 1000 bytes, random order\n", n);
-  std::printf("%-22s %10s %10s %12s\n", "", "store s", "fetch s", "peak MB");
-  auto row = [](const char* name, const Result& r) {
-    std::printf("%-22s %10.3f %10.3f %12.1f%s\n", name, r.store, r.fetch, r.maxrss_kb / 1024.0,
-                r.bad ? "  (WRONG RECORDS)" : "");
+  std::printf("%d records of 100 to 1000 bytes, random order, %d turns\n", n, turns);
+  std::printf("%-22s %10s %10s %12s\n", "(median of the turns)", "store s", "fetch s", "peak MB");
+  bool bad = false;
+  auto row = [&](const char* name, const std::vector<Result>& rs) {
+    std::vector<double> store, fetch, peak;
+    bool wrong = false;
+    for (const Result& r : rs) {
+      store.push_back(r.store);
+      fetch.push_back(r.fetch);
+      peak.push_back(r.maxrss_kb / 1024.0);
+      wrong = wrong || r.bad;
+    }
+    bad = bad || wrong;
+    std::printf("%-22s %10.3f %10.3f %12.1f%s\n", name, spread(store).median, spread(fetch).median,
+                spread(peak).median, wrong ? "  (WRONG RECORDS)" : "");
   };
-  row("SQLite (WAL, sync off)", sq);
-  row("Kinloom one by one", kl);
-  row("Kinloom bulk", bk);
-  std::printf("store ratio Kinloom/SQLite: %.2f (target at most 2.0)\n", kl.store / sq.store);
-  std::printf("fetch ratio Kinloom/SQLite: %.2f (target at most 2.0)\n", kl.fetch / sq.fetch);
-  std::printf("bulk store over one by one: %.3f\n", bk.store / kl.store);
-  return kl.bad || bk.bad || sq.bad ? 1 : 0;
+  row("SQLite (WAL, sync off)", sqs);
+  row("Kinloom one by one", kls);
+  row("Kinloom bulk", bks);
+  std::printf("store ratio Kinloom/SQLite: %s (target at most 2.0)\n", show(spread(store_ratio)).c_str());
+  std::printf("fetch ratio Kinloom/SQLite: %s (target at most 2.0)\n", show(spread(fetch_ratio)).c_str());
+  std::printf("bulk store over one by one: %s\n", show(spread(bulk_ratio)).c_str());
+  return bad ? 1 : 0;
 }

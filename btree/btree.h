@@ -193,24 +193,32 @@ struct BlockRecords;
 
 // Bulk loading (the GEDCOM import). beginbulk first merges what the log
 // holds. Between beginbulk and endbulk, addrecord keeps records in memory
-// only, not in the log, and getrecord and isrecord see them; when their
-// size passes the budget, and at flushbulk and endbulk, they are merged
-// into the tree block by block, each changed block and index written once,
-// committed like a split. The database is whole at every instant, but bulk
-// records not yet flushed are lost by a kill or a fatal stop: call endbulk
-// (or flushbulk) to keep them. Both are always true: a merge that fails is
-// the fatal stop. closebtree merges too, except from inside a
-// failed store, fetch or merge (records in the log are then merged by the
-// next open).
+// only, not in the log, and getrecord and isrecord see them. When their
+// size passes the budget they are merged block by block into new files
+// under temporary names, which stay part of one open change (getrecord
+// and isrecord see them there), and the memory is free again; flushbulk
+// and endbulk merge the rest into that change and commit it whole, like a
+// split. Anything that reads the files directly commits it first too. The
+// database is whole at every instant and holds either all the records of
+// a flush or none of them: bulk records not yet flushed are lost by a
+// kill or a fatal stop (the next open removes their files). flushbulk and
+// endbulk are always true: a merge that fails is the fatal stop. closebtree
+// flushes too, except from inside a failed store, fetch or merge (records
+// in the log are then merged by the next open).
 inline constexpr std::size_t BULKBUDGET = std::size_t{128} << 20;
 void beginbulk(BTREE btree, std::size_t budget = BULKBUDGET);
 bool flushbulk(BTREE btree);
+// In bulk mode: writes the records waiting into new files of the open
+// change now, as when they pass the budget, without committing it (their
+// writes then go to disk while the caller does other work).
+void spillbulk(BTREE btree);
 bool endbulk(BTREE btree);
 bool inbulk(BTREE btree);
-// Leaves bulk mode forgetting the records not yet flushed, so that an
-// operation stopped part way (a fatal stop, a caught signal) leaves the
-// database as its last flush left it (records stored before beginbulk are
-// kept: it merged them).
+// Leaves bulk mode forgetting the records not yet flushed (and removing
+// the files of those already written aside), so that an operation stopped
+// part way (a fatal stop, a caught signal) leaves the database as its last
+// flush left it (records stored before beginbulk are kept: it merged
+// them).
 void dropbulk(BTREE btree);
 
 // Checks every invariant of the database on disk: node types and counts,

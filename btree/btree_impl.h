@@ -1,6 +1,7 @@
 // The record store's own declarations, shared by its modules and tests.
 #pragma once
 
+#include <deque>
 #include <functional>
 #include <map>
 #include <memory>
@@ -17,12 +18,52 @@
 #include "support/fatal.h"
 
 using NodePtr = std::shared_ptr<index_s>;
+class Txn;
 
 // Records stored and not yet merged into the tree: in bulk mode, and
 // those of the write-ahead log.
 struct Pending {
   std::size_t bytes = 0;  // what the records hold in memory, roughly
   std::map<RKEY, std::string> records;
+};
+
+// Records stored in bulk mode and not yet merged (see btree/bulk_records.cpp):
+// their bytes back to back in large chunks and an entry each, in the order
+// stored (a key stored again has a later entry, which wins); no allocation
+// a record. Lookups, rare while loading, go through an open-addressing
+// table brought up to date when one is made.
+class BulkRecords {
+ public:
+  struct Record {
+    RKEY key;
+    std::string_view bytes;
+  };
+  void put(const RKEY& key, std::string_view record);
+  // The record under key, if there is one.
+  std::optional<std::string_view> find(const RKEY& key);
+  bool empty() const { return records_.empty(); }
+  // What they hold in memory, roughly.
+  std::size_t bytes() const { return bytes_; }
+  // The records in key order, the last stored of each key (valid until the
+  // next put or clear).
+  std::vector<Record> sorted() const;
+  // Forgets every record; with keep_memory, the chunks of bytes are kept
+  // for the records to come.
+  void clear(bool keep_memory = false);
+
+ private:
+  // The slot of key (or the empty one where it would go): a slot holds the
+  // high half of the key's hash and entry index + 1 (0 when empty), so
+  // that other keys are passed over without their entries being read.
+  std::size_t slot_of(const RKEY& key, std::uint64_t hash) const;
+  // Enters the entries stored since the last lookup into the table.
+  void index_new();
+  std::vector<std::string> chunks_;   // never grown past their capacity
+  std::size_t used_ = 0;              // the chunk being filled
+  std::vector<Record> records_;       // in the order stored
+  std::vector<std::uint64_t> slots_;  // a power of two of them
+  std::size_t indexed_ = 0;           // entries in the table
+  std::size_t bytes_ = 0;
 };
 
 // The write-ahead log of a writer session (see btree/log.cpp).
@@ -64,8 +105,14 @@ struct btree_s {
   std::vector<Spare> b_spares;
   int b_nspares = 0;
   Pending b_pending;
+  BulkRecords b_bulkrecs;         // in bulk mode, the records pending
   bool b_bulk = false;            // in bulk mode
   std::size_t b_bulkbudget = 0;   // bulk mode merges when pending bytes pass this
+  // In bulk mode, the one change that the records merged so far went
+  // into, under temporary names; committed when bulk mode is flushed or
+  // ended, or anything reads the files directly. Null when none is open.
+  std::unique_ptr<Txn> b_bulktxn;
+  int b_ntemps = 0;               // temporary names given ("tmp1", "tmp2", ...)
   WriteLog b_log;
   std::size_t b_logbudget;        // the log is merged when it passes this size
   int b_busy = 0;  // inside a store operation
@@ -202,12 +249,21 @@ class Txn {
   index_s* change(FKEY fkey);
   // A new index made by this change.
   void add_new(const NodePtr& index);
-  // A block already written under temp.
+  // A block already written under temp. A block this change wrote before
+  // has that earlier file removed.
   void add_block(const std::string& temp, const NodePtr& header);
+  // Reads block fkey whole, as this change sees it.
+  bool read_block(FKEY fkey, BlockRecords* out);
+  // Reads len bytes at offset off of the records of block fkey, as this
+  // change sees it.
+  void read_bytes(FKEY fkey, std::int64_t off, std::int64_t len, std::string* out);
+  // Forgets the change, removing the files written for it.
+  void abandon();
   void set_master(FKEY fkey);
   FKEY master() const { return master_; }
   BTREE btree() const { return bt_; }
-  // The next temporary file name: "tmp1", "tmp2", ...
+  // The next temporary file name: "tmp1", "tmp2", ... (never one given
+  // before in the session).
   std::string temp_name();
   // Writes the changed indexes, commits, and puts the new nodes in the
   // cache. Fatal on any failure.
@@ -221,10 +277,13 @@ class Txn {
   FKEY master_;
   bool master_changed_ = false;
   bool exchanged_ = false;
-  int ntemps_ = 0;
   std::map<FKEY, NodePtr> nodes_;
-  std::vector<std::pair<std::string, NodePtr>> blocks_;
-  std::map<FKEY, NodePtr> block_headers_;  // the blocks written, by file key
+  // The file of every block written, by file key. A large change (a bulk
+  // load) writes thousands: only the headers of the last few are kept in
+  // memory, the others are read back from their files when needed.
+  std::map<FKEY, std::string> block_temps_;
+  std::map<FKEY, NodePtr> block_headers_;
+  std::deque<FKEY> recent_;  // the blocks of block_headers_, oldest first
 };
 
 // Replays a journal left in the database directory (renames whose source
@@ -273,15 +332,23 @@ void addkey(Txn& txn, const std::vector<FKEY>& path, std::size_t level, const RK
 
 // Pending records (bulk mode and the write-ahead log).
 void pending_put(BTREE bt, const RKEY& key, std::string_view record);
-// The pending record under key, or null.
-const std::string* pending_find(BTREE bt, const RKEY& key);
-// Merges every pending record into the tree in one commit, then empties
-// the log. Fatal on failure.
+// The pending record under key, if there is one.
+std::optional<std::string_view> pending_find(BTREE bt, const RKEY& key);
+// Merges every pending record into the tree in one commit (with what bulk
+// mode wrote before), then empties the log. Fatal on failure.
 void merge_pending(BTREE bt);
+// In bulk mode: writes the pending records into the open bulk change
+// (opened first when there is none), not committing it, so that the
+// memory they held is free again. Fatal on failure.
+void write_bulk(BTREE bt);
+// In bulk mode with an open bulk change: whether key is in the tree as
+// that change has it, with its record in *rec when rec is given.
+bool bulk_fetch(BTREE bt, const RKEY& key, std::string* rec);
 // Whether anything is pending (records, or log entries to empty).
 bool has_pending(BTREE bt);
-// Reads a block file whole, as it is on disk.
-bool read_block_file(BTREE bt, FKEY fkey, BlockRecords* out);
+// Reads a block file whole, as it is on disk: fkey's own file, or the
+// file rel of the database directory that holds fkey's new content.
+bool read_block_file(BTREE bt, FKEY fkey, BlockRecords* out, const std::string& rel = {});
 
 // The write-ahead log "log" in the database directory: one entry per
 // record stored in normal mode, merged into the tree when the log passes

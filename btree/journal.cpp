@@ -152,13 +152,33 @@ void remove_stale_temps(const std::string& basedir) {
 
 Txn::Txn(BTREE bt) : bt_(bt), master_(bt->b_master->i_self) {
   if (!bt->b_write) FATAL();
+  // While a bulk load's change is open every change goes into it.
+  if (bt->b_bulktxn) FATAL();
 }
+
+namespace {
+
+// The header of block fkey written under the temporary name rel.
+NodePtr read_temp_header(BTREE bt, const std::string& rel, FKEY fkey) {
+  FileHandle fd(file_layer().open(bpath(bt, rel), O_RDONLY, 0));
+  unsigned char buf[BTNODESIZE];
+  auto node = std::make_shared<index_s>();
+  std::string why;
+  if (!fd.ok() || !read_all(fd.get(), buf, BTNODESIZE, 0) || !decode_node(buf, node.get(), &why) ||
+      node->i_self != fkey)
+    FATAL();
+  return node;
+}
+
+}  // namespace
 
 NodePtr Txn::node(FKEY fkey) {
   auto it = nodes_.find(fkey);
   if (it != nodes_.end()) return it->second;
   it = block_headers_.find(fkey);
   if (it != block_headers_.end()) return it->second;
+  auto t = block_temps_.find(fkey);
+  if (t != block_temps_.end()) return read_temp_header(bt_, t->second, fkey);
   NodePtr n = getindex(bt_, fkey);
   if (!n) {
     if (errno == ENOENT) BTDAMAGED(bt_, fkey2path(fkey), "it is missing");
@@ -178,8 +198,49 @@ index_s* Txn::change(FKEY fkey) {
 void Txn::add_new(const NodePtr& index) { nodes_[index->i_self] = index; }
 
 void Txn::add_block(const std::string& temp, const NodePtr& header) {
-  blocks_.emplace_back(temp, header);
-  block_headers_[header->i_self] = header;
+  const FKEY fkey = header->i_self;
+  auto [t, added] = block_temps_.try_emplace(fkey, temp);
+  if (!added && t->second != temp) {
+    // Its earlier new content is no one's: no name leads to it yet.
+    if (file_layer().unlink(bpath(bt_, t->second)) != 0) FATAL();
+    t->second = temp;
+  }
+  if (!block_headers_.count(fkey)) {
+    recent_.push_back(fkey);
+    if (recent_.size() > static_cast<std::size_t>(BTCACHESIZE)) {
+      block_headers_.erase(recent_.front());
+      recent_.pop_front();
+    }
+  }
+  block_headers_[fkey] = header;
+}
+
+bool Txn::read_block(FKEY fkey, BlockRecords* out) {
+  auto t = block_temps_.find(fkey);
+  return read_block_file(bt_, fkey, out, t == block_temps_.end() ? std::string() : t->second);
+}
+
+void Txn::read_bytes(FKEY fkey, std::int64_t off, std::int64_t len, std::string* out) {
+  out->assign(static_cast<std::size_t>(len), '\0');
+  if (len == 0) return;
+  auto t = block_temps_.find(fkey);
+  if (t == block_temps_.end()) {
+    int fd = node_fd(bt_, fkey);
+    if (fd < 0 || !read_all(fd, out->data(), out->size(), BTNODESIZE + off)) FATAL();
+    return;
+  }
+  FileHandle fd(file_layer().open(bpath(bt_, t->second), O_RDONLY, 0));
+  if (!fd.ok() || !read_all(fd.get(), out->data(), out->size(), BTNODESIZE + off)) FATAL();
+}
+
+void Txn::abandon() {
+  for (auto& [fkey, temp] : block_temps_) file_layer().unlink(bpath(bt_, temp));
+  block_temps_.clear();
+  block_headers_.clear();
+  recent_.clear();
+  nodes_.clear();
+  master_ = bt_->b_master->i_self;
+  master_changed_ = false;
 }
 
 void Txn::set_master(FKEY fkey) {
@@ -187,13 +248,13 @@ void Txn::set_master(FKEY fkey) {
   master_changed_ = true;
 }
 
-std::string Txn::temp_name() { return strprintf("tmp%d", ++ntemps_); }
+std::string Txn::temp_name() { return strprintf("tmp%d", ++bt_->b_ntemps); }
 
 void Txn::commit() {
   Journal j;
   std::vector<std::string> written;  // the new files
-  for (auto& [temp, hdr] : blocks_) {
-    j.renames.emplace_back(temp, fkey2path(hdr->i_self));
+  for (auto& [fkey, temp] : block_temps_) {
+    j.renames.emplace_back(temp, fkey2path(fkey));
     written.push_back(bpath(bt_, temp));
   }
   unsigned char buf[BTNODESIZE];
@@ -258,15 +319,16 @@ void Txn::commit() {
   // The new files are in place: forget the old ones, and put the new
   // nodes where the next operation looks for them.
   for (auto& [temp, to] : j.renames) forget_fd(bt_, path2fkey(to));
-  for (auto& [temp, hdr] : blocks_) putheader(bt_, hdr);
+  for (FKEY fkey : recent_) putheader(bt_, block_headers_[fkey]);
   for (auto& [fkey, node] : nodes_) {
     if (fkey == master_)
       bt_->b_master = node;
     else
       cacheindex(bt_, node);
   }
-  blocks_.clear();
+  block_temps_.clear();
   block_headers_.clear();
+  recent_.clear();
   nodes_.clear();
   master_changed_ = false;
 }

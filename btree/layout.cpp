@@ -13,8 +13,6 @@ T get(const unsigned char* in, int off) {
 }
 }  // namespace
 
-int rkeycmp(const RKEY& a, const RKEY& b) { return std::memcmp(a.r_rkey, b.r_rkey, 8); }
-
 std::int64_t index_s::data_size() const {
   if (i_nkeys <= 0) return 0;
   return std::int64_t{i_offs[i_nkeys - 1]} + i_lens[i_nkeys - 1];

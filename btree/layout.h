@@ -28,7 +28,9 @@
 // Unused entries and padding are written as zeros.
 #pragma once
 
+#include <bit>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
 
@@ -87,8 +89,17 @@ bool decode_node(const unsigned char* in, index_s* node, std::string* why);
 void encode_keyfile(const KEYFILE& kf, unsigned char* out);
 KEYFILE decode_keyfile(const unsigned char* in);
 
-// Keys compare as 8 bytes.
-int rkeycmp(const RKEY& a, const RKEY& b);
+// Keys compare as 8 bytes (as memcmp would: only the sign counts).
+inline std::uint64_t rkey_order(const RKEY& k) {
+  std::uint64_t w;
+  std::memcpy(&w, k.r_rkey, sizeof w);
+  if constexpr (std::endian::native == std::endian::little) w = __builtin_bswap64(w);
+  return w;
+}
+inline int rkeycmp(const RKEY& a, const RKEY& b) {
+  const std::uint64_t x = rkey_order(a), y = rkey_order(b);
+  return (x > y) - (x < y);
+}
 inline bool operator<(const RKEY& a, const RKEY& b) { return rkeycmp(a, b) < 0; }
 inline bool operator==(const RKEY& a, const RKEY& b) { return rkeycmp(a, b) == 0; }
 

@@ -178,8 +178,8 @@ bool addrecord(BTREE bt, const RKEY& key, std::string_view record) {
   if (record.size() > INT32_MAX) FATAL();
   BusyGuard busy(bt);
   if (bt->b_bulk) {
-    pending_put(bt, key, record);
-    if (bt->b_pending.bytes > bt->b_bulkbudget) merge_pending(bt);
+    bt->b_bulkrecs.put(key, record);
+    if (bt->b_bulkrecs.bytes() > bt->b_bulkbudget) write_bulk(bt);
     return true;
   }
   if (record.size() > LOGMAXRECORD) {
@@ -276,8 +276,13 @@ void addkey(Txn& txn, const std::vector<FKEY>& path, std::size_t level, const RK
 }
 
 std::string getrecord(BTREE bt, const RKEY& key) {
-  if (const std::string* rec = pending_find(bt, key)) return *rec;
+  if (auto rec = pending_find(bt, key)) return std::string(*rec);
   BusyGuard busy(bt);
+  if (bt->b_bulktxn) {
+    std::string rec;
+    bulk_fetch(bt, key, &rec);
+    return rec;
+  }
   NodePtr hdr = descend(bt, key, false, nullptr);
   bool found;
   int i = search_block(*hdr, key, &found);
@@ -292,6 +297,7 @@ std::string getrecord(BTREE bt, const RKEY& key) {
 bool isrecord(BTREE bt, const RKEY& key) {
   if (pending_find(bt, key)) return true;
   BusyGuard busy(bt);
+  if (bt->b_bulktxn) return bulk_fetch(bt, key, nullptr);
   NodePtr hdr = descend(bt, key, false, nullptr);
   bool found;
   search_block(*hdr, key, &found);

@@ -122,9 +122,9 @@ bool readblock(BTREE bt, FKEY fkey, BlockRecords* out) {
   return read_block_file(bt, fkey, out);
 }
 
-bool read_block_file(BTREE bt, FKEY fkey, BlockRecords* out) {
+bool read_block_file(BTREE bt, FKEY fkey, BlockRecords* out, const std::string& rel) {
   if (!valid_fkey(fkey)) FATAL();
-  const std::string path = fkey2path(fkey);
+  const std::string path = rel.empty() ? fkey2path(fkey) : rel;
   FileHandle fd(file_layer().open(bpath(bt, path), O_RDONLY, 0));
   if (!fd.ok()) { bterrno = 4; return false; }
   read_header(bt, fkey, fd.get(), &out->header);

@@ -43,7 +43,7 @@ struct FuzzPort : StdioPort {
                                const std::function<void(int)>&) override {
     return !items.empty();
   }
-  void run_editor(const std::string&) override {}
+  bool run_editor(const std::string&) override { return false; }
   void run_command(const std::string&) override {}
   bool input_ended() const override { return false; }
 };

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -45,14 +46,18 @@ struct ELMNT {
 };
 
 // The elements in creation order, and the index of each label. Labels are
-// kept in one text and found through a FlatIndex, so a file of a million
-// persons costs a few dozen bytes a label.
+// kept in one text. A label of the usual form, a letter or two and a
+// number (I12, F7, SR40), is found through a table of its prefix indexed
+// by the number, so that the elements of neighbouring records lie near
+// each other in memory however large the file; any other label through a
+// FlatIndex of its hash. A file of a million persons costs a few dozen
+// bytes a label.
 class ElementTable {
  public:
   void clear();
-  int size() const { return static_cast<int>(elements_.size()); }
-  ELMNT& operator[](int i) { return elements_[static_cast<std::size_t>(i)]; }
-  const ELMNT& operator[](int i) const { return elements_[static_cast<std::size_t>(i)]; }
+  int size() const { return size_; }
+  ELMNT& operator[](int i) { return chunks_[chunk_of(i)][slot_of(i)]; }
+  const ELMNT& operator[](int i) const { return chunks_[chunk_of(i)][slot_of(i)]; }
   // The label of an element (valid until the next add).
   std::string_view label(int i) const;
   // The index of label, or -1.
@@ -62,7 +67,29 @@ class ElementTable {
   int find_or_add(std::string_view label, int type, int line, bool* added = nullptr);
 
  private:
-  std::vector<ELMNT> elements_;
+  // Elements are kept in chunks, so that growing never copies them.
+  static constexpr int CHUNKBITS = 16;
+  static std::size_t chunk_of(int i) { return static_cast<std::size_t>(i) >> CHUNKBITS; }
+  static std::size_t slot_of(int i) {
+    return static_cast<std::size_t>(i) & ((std::size_t{1} << CHUNKBITS) - 1);
+  }
+  // The numbered labels of one prefix: element index + 1 by number, 0 for
+  // none.
+  struct Numbered {
+    std::uint16_t prefix;
+    std::vector<std::int32_t> by_number;
+  };
+  // The slot of a label of the usual form (prefix and number) in the
+  // table of its prefix, grown to it when grow is set and the number is
+  // not too large; null when the table does not reach it.
+  std::int32_t* numbered_slot(std::uint16_t prefix, std::uint32_t number, bool grow);
+  const std::int32_t* numbered_slot(std::uint16_t prefix, std::uint32_t number) const;
+  int add(std::string_view label, int type, int line);
+
+  std::vector<std::unique_ptr<ELMNT[]>> chunks_;
+  int size_ = 0;
   std::string text_;  // every label, back to back
-  FlatIndex index_;
+  std::vector<Numbered> numbered_;
+  FlatIndex index_;   // the labels of other forms, and numbered ones past their table
+  int hashed_numbered_ = 0;  // labels of the usual form in index_
 };

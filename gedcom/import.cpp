@@ -27,12 +27,14 @@
 
 namespace {
 
-// What the loading pass keeps in memory before it commits what it has to
-// the database: records waiting in the record store's bulk mode, and the
-// index records of the batch. A file smaller than this is loaded in one
-// commit, all or nothing.
-constexpr std::size_t LOAD_BUDGET = std::size_t{512} << 20;
-std::size_t load_budget = LOAD_BUDGET;
+// The loading pass commits what it has loaded once, at its end, whatever
+// the file's size: the record store writes the records waiting in bulk
+// mode into new files whenever they pass bulk_memory, all put in place by
+// that one commit. A budget set for tests makes it commit as soon as the
+// records loaded since the last commit pass it.
+constexpr std::size_t BULK_MEMORY = std::size_t{16} << 20;
+std::size_t bulk_memory = BULK_MEMORY;
+std::size_t load_budget = SIZE_MAX;
 // What a record waiting in bulk mode costs beyond its text.
 constexpr std::size_t PENDING_OVERHEAD = 96;
 constexpr int PROGRESS_RECORDS = 4096;
@@ -96,7 +98,8 @@ void rewrite_record(NODE node, const std::string& key) {
   struct Level {
     NODE parent, prev, line;
   };
-  std::vector<Level> levels{{node, nullptr, node->n_child}};
+  static std::vector<Level> levels;  // kept from record to record
+  levels.assign(1, {node, nullptr, node->n_child});
   while (!levels.empty()) {
     Level& at = levels.back();
     NODE line = at.line;
@@ -130,9 +133,16 @@ void abandon_loading() {
   if (outer_cleanup) outer_cleanup();
 }
 
+// The number of digits of lev.
+std::size_t digits(int lev) {
+  std::size_t d = 1;
+  for (; lev >= 10; lev /= 10) ++d;
+  return d;
+}
+
 // The length of line n at level lev as record text writes it.
 std::size_t written_length(NODE n, int lev) {
-  std::size_t len = std::to_string(lev).size() + 1 + n->n_tag.size();
+  std::size_t len = digits(lev) + 1 + n->n_tag.size();
   if (!n->n_xref.empty()) len += n->n_xref.size() + 1;
   if (!n->n_val.empty()) len += 1 + n->n_val.size();
   return len;
@@ -143,7 +153,9 @@ std::size_t written_length(NODE n, int lev) {
 // of its value moved to CONC lines, so that a file the database saves
 // loads again with the same values.
 void split_long_lines(NODE root) {
-  std::vector<std::pair<NODE, int>> todo{{root, 0}};
+  // Kept from record to record, so that no record allocates it again.
+  static std::vector<std::pair<NODE, int>> todo;
+  todo.assign(1, {root, 0});
   while (!todo.empty()) {
     auto [n, lev] = todo.back();
     todo.pop_back();
@@ -212,7 +224,7 @@ void load_records(std::FILE* fp, KindCounters& counts, int* note_row) {
   // issued again), then the index records and the records.
   RecordChange loading(RecordChange::Mode::bulk);
   outer_cleanup = set_final_cleanup(abandon_loading);
-  beginbulk(BTR, SIZE_MAX);
+  beginbulk(BTR, std::min(bulk_memory, load_budget));
   defer_xrefs();
 
   std::size_t pending = 0;
@@ -247,12 +259,12 @@ void load_records(std::FILE* fp, KindCounters& counts, int* note_row) {
     check_signals();
     if (++records % PROGRESS_RECORDS == 0)
       report_progress("Loading", records, file_fraction(fp, size));
-    // The index records stay in memory to the end; the records waiting
-    // may use what they leave of the budget, and never less than a
-    // quarter of it.
+    // With a budget (tests), what was loaded is committed once the records
+    // loaded since the last commit pass what the index entries noted leave
+    // of it, and never less than a quarter of it.
     const std::size_t held = loading.index_bytes();
     std::size_t room = held < load_budget ? load_budget - held : 0;
-    if (pending > std::max(room, load_budget / 4)) {
+    if (load_budget != SIZE_MAX && pending > std::max(room, load_budget / 4)) {
       loading.commit();
       pending = 0;
     }
@@ -275,6 +287,7 @@ std::string translate_key(std::string_view label) {
 }
 
 void set_import_budget(std::size_t bytes) { load_budget = bytes; }
+void set_import_memory(std::size_t bytes) { bulk_memory = bytes ? bytes : BULK_MEMORY; }
 
 bool import_gedcom(std::FILE* in, const std::string& fname) {
   stdout_printf(gdcker, fname.c_str());

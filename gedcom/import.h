@@ -33,7 +33,11 @@ std::string translate_key(std::string_view label);
 // NAME line is fatal. Gives the length of the text.
 std::size_t add_linked_indi(RecordChange& loading, NODE indi);
 
-// The memory the loading pass may hold before it commits what it has
-// loaded so far (the default suits files of a million persons); for tests
-// of large imports on small files.
+// For tests of imports committed in parts: the loading pass commits what
+// it has loaded so far whenever the records loaded since its last commit
+// pass bytes. By default (SIZE_MAX) it commits once, at its end.
 void set_import_budget(std::size_t bytes);
+// For tests of imports whose records are written aside while loading: the
+// memory of records the record store holds for the loading pass before it
+// writes them into new files (0 for the default, 16 MB).
+void set_import_memory(std::size_t bytes);

@@ -296,16 +296,56 @@ void check_references() {
   }
 }
 
-// The numbers of the lines of text that hold a NUL character, ascending.
-std::vector<int> nul_lines_of(std::string_view text) {
+// The numbers of the lines (counted as the reader counts them: CR, LF,
+// CR LF and LF CR each end one) that hold a NUL character, ascending, of
+// text fed to it piece by piece.
+struct NulLines {
   std::vector<int> found;
-  if (text.find('\0') == std::string_view::npos) return found;
   int line = 1;
-  for (std::size_t p = 0, next; p < text.size(); p = next, ++line) {
-    std::size_t e = line_end(text, p, &next);
-    if (text.substr(p, e - p).find('\0') != std::string_view::npos) found.push_back(line);
+  char pending = 0;  // the line end just passed, which may pair with the next byte
+  void feed(std::string_view text) {
+    for (char c : text) {
+      bool end = c == '\n' || c == '\r';
+      if (pending && end && c != pending) {
+        pending = 0;
+        continue;
+      }
+      pending = 0;
+      if (end) {
+        ++line;
+        pending = c;
+      } else if (c == '\0' && (found.empty() || found.back() != line)) {
+        found.push_back(line);
+      }
+    }
   }
-  return found;
+};
+
+// Reads fp from its start in pieces, giving each to each; false when it
+// cannot be read.
+template <class Each>
+bool read_pieces(std::FILE* fp, Each&& each) {
+  if (std::fseek(fp, 0, SEEK_SET) != 0) return false;
+  std::vector<char> buf(1 << 20);
+  for (std::size_t n; (n = std::fread(buf.data(), 1, buf.size(), fp)) > 0;)
+    each(std::string_view(buf.data(), n));
+  return !std::ferror(fp);
+}
+
+// The reader takes a line only up to a NUL character in it. The lines of
+// fp that hold one; the file is back at its start after. The file is read
+// in pieces, never held whole in memory (nor mapped into it, which would
+// count its pages), and its lines are counted only when it holds a NUL.
+std::vector<int> lines_with_nul(std::FILE* fp) {
+  bool any = false;
+  read_pieces(fp, [&](std::string_view piece) {
+    any = any || std::memchr(piece.data(), '\0', piece.size());
+  });
+  NulLines scan;
+  if (any) read_pieces(fp, [&](std::string_view piece) { scan.feed(piece); });
+  std::clearerr(fp);
+  std::fseek(fp, 0, SEEK_SET);
+  return scan.found;
 }
 
 }  // namespace
@@ -381,7 +421,7 @@ bool validate_gedcom(std::FILE* fp, const std::vector<FileNote>& notes) {
   // The reader takes a line only up to a NUL character in it: such lines
   // are found first. They and the notes about the file's characters are
   // logged in the order of their lines, as the lines are read.
-  std::vector<int> nul_lines = nul_lines_of(FileView(fp).text());
+  std::vector<int> nul_lines = lines_with_nul(fp);
   std::size_t next_nul = 0, next_note = 0;
   auto report_notes = [&](int upto) {
     for (;;) {

@@ -29,8 +29,15 @@ int tlineno = 0;
 // Tags ------------------------------------------------------------------
 
 std::string_view TagTable::fixtag(std::string_view tag) {
+  const std::size_t n = tag.size();
+  std::string_view& recent =
+      recent_[n ? (n * 31 + static_cast<unsigned char>(tag[0]) * 7 +
+                   static_cast<unsigned char>(tag[n - 1])) & 255
+                : 0];
+  if (n && recent == tag) return recent;
   auto it = tags_.find(tag);
   if (it == tags_.end()) it = tags_.emplace(tag).first;
+  if (n) recent = *it;
   return *it;
 }
 

@@ -2,6 +2,7 @@
 // next sibling. A record is the tree whose root is its level-0 line.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdio>
 #include <functional>
@@ -49,6 +50,9 @@ class TagTable {
   };
   // Node-based: an element never moves, so views of it stay valid.
   std::unordered_set<std::string, Hash, std::equal_to<>> tags_;
+  // The tags last met, by a quick hash of their length and end letters: a
+  // file's few tags are found here without hashing them whole.
+  std::array<std::string_view, 256> recent_{};
 };
 TagTable& tagtable();
 std::string_view fixtag(std::string_view tag);

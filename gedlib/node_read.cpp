@@ -1,6 +1,9 @@
 // Reading GEDCOM: the line grammar, the file and string line readers, and
 // the builders of trees from files and from record text.
 #include <stdio_ext.h>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include <cstdint>
 #include <cstring>
@@ -32,6 +35,28 @@ const char* line_message(const char* fmt) {
 
 inline bool white(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
 inline bool digit(char c) { return c >= '0' && c <= '9'; }
+
+// The first CR or LF in [p, e), or e. Sixteen bytes are looked at at once
+// where the processor can: a line is read twice by an import, and this
+// scan is most of the reading.
+inline const char* line_end(const char* p, const char* e) {
+#if defined(__SSE2__)
+  const __m128i lf = _mm_set1_epi8('\n'), cr = _mm_set1_epi8('\r');
+  for (; e - p >= 16; p += 16) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    const int m = _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(v, lf), _mm_cmpeq_epi8(v, cr)));
+    if (m) return p + __builtin_ctz(static_cast<unsigned>(m));
+  }
+#endif
+  while (p < e && *p != '\n' && *p != '\r') ++p;
+  return p;
+}
+
+// Whether a line (up to its NUL) holds only white space.
+inline bool blank_line(const char* p) {
+  while (white(*p)) ++p;
+  return !*p;
+}
 
 // The file reader: a large buffer over the file being read, and the line
 // buffers of the last line (the raw piece and its translation).
@@ -67,8 +92,7 @@ class FileReader {
       any = true;
       const char* p = buf_.data() + pos_;
       const char* e = buf_.data() + end_;
-      const char* q = p;
-      while (q < e && *q != '\n' && *q != '\r') ++q;
+      const char* q = line_end(p, e);
       std::size_t chunk = static_cast<std::size_t>(q - p);
       std::size_t room = LINEBUFLEN - 1 - kept;
       std::size_t take = chunk < room ? chunk : room;
@@ -159,7 +183,7 @@ struct LookAhead {
   bool have = false;
   int lev = 0;
   std::string xref, tag, val;
-  void set(int l, const char* x, const char* t, const char* v) {
+  void set(int l, std::string_view x, std::string_view t, std::string_view v) {
     have = true;
     lev = l;
     xref.assign(x);
@@ -174,8 +198,8 @@ bool ateof = false;
 // Adds a node for a line at level lev to the tree being built, whose last
 // node is *pcur at level *pcurlev; lev is at least the base level and at
 // most *pcurlev + 1.
-void place_line(NODE* pcur, int* pcurlev, int lev, const char* xref, const char* tag,
-                const char* val) {
+void place_line(NODE* pcur, int* pcurlev, int lev, std::string_view xref, std::string_view tag,
+                std::string_view val) {
   NODE cur = *pcur;
   if (lev == *pcurlev + 1) {
     NODE n = create_node(xref, tag, val, cur);
@@ -199,10 +223,20 @@ void place_line(NODE* pcur, int* pcurlev, int lev, const char* xref, const char*
 
 namespace {
 
+// The lengths of the label, tag and value of a line parsed, for the tree
+// builders, which would otherwise measure them again.
+struct LinePieces {
+  std::size_t xref = 0, tag = 0, val = 0;
+};
+
 // The line grammar, with lines longer than max_len characters (once
-// trailing white space is removed) too long.
+// trailing white space is removed) too long. The lengths of the pieces go
+// to *pieces when it is given.
 int parse_line(char* p, std::size_t max_len, int* plev, char** pxref, char** ptag, char** pval,
-               const char** pmsg) {
+               const char** pmsg, LinePieces* pieces = nullptr) {
+  LinePieces none;
+  LinePieces& lens = pieces ? *pieces : none;
+  lens = LinePieces{};
   *pmsg = nullptr;
   *pxref = empty_text;
   *pval = empty_text;
@@ -216,6 +250,7 @@ int parse_line(char* p, std::size_t max_len, int* plev, char** pxref, char** pta
     *pmsg = line_message(rerlng);
     return 0;
   }
+  const char* end = p + len;
   while (white(*p)) ++p;
   if (!digit(*p)) {
     *pmsg = line_message(rernlv);
@@ -248,6 +283,7 @@ int parse_line(char* p, std::size_t max_len, int* plev, char** pxref, char** pta
       return 0;
     }
     *pxref = p;
+    lens.xref = static_cast<std::size_t>(close + 1 - p);
     close[1] = '\0';
     p = close + 2;
     while (white(*p)) ++p;
@@ -258,10 +294,12 @@ int parse_line(char* p, std::size_t max_len, int* plev, char** pxref, char** pta
   }
   *ptag = p;
   while (*p && !white(*p)) ++p;
+  lens.tag = static_cast<std::size_t>(p - *ptag);
   if (!*p) return 1;
   *p++ = '\0';
   while (white(*p)) ++p;
   *pval = p;
+  lens.val = static_cast<std::size_t>(end - p);
   return 1;
 }
 
@@ -325,8 +363,11 @@ void set_long_line_split(bool on) {
 
 bool last_line_split() { return long_lines.just_split; }
 
-int file_to_line(std::FILE* fp, TRANTABLE tt, int* plev, char** pxref, char** ptag,
-                 char** pval, const char** pmsg) {
+namespace {
+
+// file_to_line, with the lengths of the pieces of the line in *pieces.
+int file_line(std::FILE* fp, TRANTABLE tt, int* plev, char** pxref, char** ptag, char** pval,
+              const char** pmsg, LinePieces* pieces) {
   *pmsg = nullptr;
   LongLines& ll = long_lines;
   ll.just_split = false;
@@ -338,7 +379,9 @@ int file_to_line(std::FILE* fp, TRANTABLE tt, int* plev, char** pxref, char** pt
     *plev = ll.level;
     *pxref = empty_text;
     *ptag = conc_tag;
-    *pval = ll.pieces[ll.next++].data();
+    std::string& piece = ll.pieces[ll.next++];
+    *pval = piece.data();
+    if (pieces) *pieces = {0, std::strlen(conc_tag), piece.size()};
     return 1;
   }
   for (;;) {
@@ -352,7 +395,7 @@ int file_to_line(std::FILE* fp, TRANTABLE tt, int* plev, char** pxref, char** pt
     }
     // A blank line is skipped, but not a long one with text past the part
     // kept.
-    if (allwhite(line) && !skipped_text) continue;
+    if (blank_line(line) && !skipped_text) continue;
     if (ll.on) {
       std::string_view kept = line;
       while (!kept.empty() && white(kept.back())) kept.remove_suffix(1);
@@ -360,7 +403,9 @@ int file_to_line(std::FILE* fp, TRANTABLE tt, int* plev, char** pxref, char** pt
         ll.whole.assign(linebuf);
         ll.whole += ll.rest;
         if (tt) ll.whole = translate_string(tt, ll.whole, ll.whole.size() * MAX_MAP_SIDE + 2);
-        return split_long_line(plev, pxref, ptag, pval, pmsg);
+        int r = split_long_line(plev, pxref, ptag, pval, pmsg);
+        if (pieces) *pieces = {std::strlen(*pxref), std::strlen(*ptag), std::strlen(*pval)};
+        return r;
       }
     }
     if (toolong) {
@@ -368,8 +413,15 @@ int file_to_line(std::FILE* fp, TRANTABLE tt, int* plev, char** pxref, char** pt
       *pmsg = line_message(rerlng);
       return 0;
     }
-    return buffer_to_line(line, plev, pxref, ptag, pval, pmsg);
+    return parse_line(line, MAXGEDLINE, plev, pxref, ptag, pval, pmsg, pieces);
   }
+}
+
+}  // namespace
+
+int file_to_line(std::FILE* fp, TRANTABLE tt, int* plev, char** pxref, char** ptag,
+                 char** pval, const char** pmsg) {
+  return file_line(fp, tt, plev, pxref, ptag, pval, pmsg, nullptr);
 }
 
 int string_to_line(char** ps, int* plev, char** pxref, char** ptag, char** pval,
@@ -404,15 +456,16 @@ NODE next_fp_to_node(std::FILE* fp, bool list, TRANTABLE tt, const char** pmsg, 
   }
   int lev;
   char *xref, *tag, *val;
+  LinePieces pieces;
   if (!ahead.have) {
-    int r = file_to_line(fp, tt, &lev, &xref, &tag, &val, pmsg);
+    int r = file_line(fp, tt, &lev, &xref, &tag, &val, pmsg, &pieces);
     if (r < 0) {
       *peof = ateof = true;
       *pmsg = fileof;
       return nullptr;
     }
     if (r == 0) return nullptr;
-    ahead.set(lev, xref, tag, val);
+    ahead.set(lev, {xref, pieces.xref}, {tag, pieces.tag}, {val, pieces.val});
   }
   if (ahead.lev != lev0) {
     *pmsg = rerwlv;
@@ -423,7 +476,7 @@ NODE next_fp_to_node(std::FILE* fp, bool list, TRANTABLE tt, const char** pmsg, 
   NODE cur = root;
   int curlev = lev0;
   for (;;) {
-    int r = file_to_line(fp, tt, &lev, &xref, &tag, &val, pmsg);
+    int r = file_line(fp, tt, &lev, &xref, &tag, &val, pmsg, &pieces);
     if (r < 0) {
       *peof = ateof = true;
       return root;
@@ -438,10 +491,10 @@ NODE next_fp_to_node(std::FILE* fp, bool list, TRANTABLE tt, const char** pmsg, 
       return nullptr;
     }
     if (lev == lev0 && !list) {
-      ahead.set(lev, xref, tag, val);
+      ahead.set(lev, {xref, pieces.xref}, {tag, pieces.tag}, {val, pieces.val});
       return root;
     }
-    place_line(&cur, &curlev, lev, xref, tag, val);
+    place_line(&cur, &curlev, lev, {xref, pieces.xref}, {tag, pieces.tag}, {val, pieces.val});
   }
 }
 
@@ -455,7 +508,8 @@ NODE first_fp_to_node(std::FILE* fp, bool list, TRANTABLE tt, const char** pmsg,
   long_lines.forget();
   int lev;
   char *xref, *tag, *val;
-  int r = file_to_line(fp, tt, &lev, &xref, &tag, &val, pmsg);
+  LinePieces pieces;
+  int r = file_line(fp, tt, &lev, &xref, &tag, &val, pmsg, &pieces);
   if (r < 0) {
     *peof = ateof = true;
     *pmsg = fileof;
@@ -463,7 +517,7 @@ NODE first_fp_to_node(std::FILE* fp, bool list, TRANTABLE tt, const char** pmsg,
   }
   if (r == 0) return nullptr;
   lev0 = lev;
-  ahead.set(lev, xref, tag, val);
+  ahead.set(lev, {xref, pieces.xref}, {tag, pieces.tag}, {val, pieces.val});
   return next_fp_to_node(fp, list, tt, pmsg, peof);
 }
 

@@ -129,8 +129,11 @@ std::size_t RecordChange::load(NODE root) {
 
 void RecordChange::commit() {
   if (mode_ == Mode::bulk) {
-    // The index records, then the keys issued (before any record under
-    // them reaches the blocks), then everything at once.
+    // The records loaded go to their new files first, which are written
+    // out while the index records are made; then the index records, the
+    // keys issued (before any record under them is put in place), and
+    // everything at once.
+    spillbulk(BTR);
     index_.store();
     if (!syncxref()) FATAL();
     if (!flushbulk(BTR)) FATAL();

@@ -24,7 +24,8 @@
 //
 // Bulk mode is the import's: records read from a file under keys never
 // used are stored as they come (load), their names and references filed
-// in one index batch kept for the whole import (gedlib/index_batch.h);
+// in one bulk index batch kept for the whole import
+// (gedlib/bulk_index_batch.h);
 // commit stores the index records, writes the key allocator and flushes
 // the record store's bulk mode, which the caller has begun.
 #pragma once
@@ -34,6 +35,7 @@
 #include <vector>
 
 #include "gedlib/cache.h"
+#include "gedlib/bulk_index_batch.h"
 #include "gedlib/index_batch.h"
 #include "gedlib/node.h"
 
@@ -85,7 +87,7 @@ class RecordChange {
 
   Mode mode_;
   std::vector<Item> items_;
-  IndexBatch index_;  // bulk mode: the import's, kept to its end
+  BulkIndexBatch index_;  // bulk mode: the import's, kept to its end
 };
 
 // The NAME values (of persons: INDI records under I keys) and the first

@@ -97,3 +97,104 @@ TEST_F(BtreeTest, DroppingBulkRecordsKeepsWhatWasLoggedBefore) {
   EXPECT_FALSE(isrecord(bt, str2rkey("I3")));
   expect_sound();
 }
+
+namespace {
+
+// The temporary files in the database directory.
+std::vector<std::string> temp_files(const std::string& dir) {
+  std::vector<std::string> out;
+  for (const auto& e : std::filesystem::directory_iterator(dir)) {
+    std::string n = e.path().filename();
+    if (n.rfind("tmp", 0) == 0 || n.rfind("journal", 0) == 0) out.push_back(n);
+  }
+  return out;
+}
+
+}  // namespace
+
+TEST_F(BtreeTest, BulkRecordsPastTheBudgetAreWrittenAsideUntilTheFlush) {
+  // Records between and after the old ones, some stored twice, with a
+  // budget of a few records: they go into new files while loading, are
+  // seen there, and reach the tree only at the flush, all at once.
+  for (int i = 0; i < 600; i += 2) add(seq_key(i), "old");
+  beginbulk(bt, 4096);
+  const std::string master_before = read_file(dbdir() + "/aa/aa");
+  std::map<std::string, std::string> want;
+  for (int round = 0; round < 2; round++)
+    for (int i = round; i < 3000; i += 3) {
+      want[seq_key(i)] = record_for(seq_key(i), 20 + i % 50, round);
+      add(seq_key(i), want[seq_key(i)]);
+    }
+  // Stored twice in a row: the second replaces the first before either is
+  // written anywhere.
+  for (int i = 0; i < 90; i += 9) {
+    add(seq_key(i), "first");
+    want[seq_key(i)] = record_for(seq_key(i), 5, 7);
+    add(seq_key(i), want[seq_key(i)]);
+  }
+  // And what is still in memory is written aside when asked.
+  spillbulk(bt);
+  EXPECT_FALSE(temp_files(dbdir()).empty());
+  // The tree on disk is untouched so far.
+  EXPECT_EQ(read_file(dbdir() + "/aa/aa"), master_before);
+  for (int i = 0; i < 3000; i += 7) {
+    auto w = want.find(seq_key(i));
+    std::string expect = w != want.end() ? w->second : i < 600 && i % 2 == 0 ? "old" : "";
+    EXPECT_EQ(get(seq_key(i)), expect) << i;
+    EXPECT_EQ(isrecord(bt, str2rkey(seq_key(i))), !expect.empty()) << i;
+  }
+  ASSERT_TRUE(endbulk(bt));
+  EXPECT_TRUE(temp_files(dbdir()).empty());
+  expect_sound();
+  reopen();
+  for (auto& [k, v] : want) ASSERT_EQ(get(k), v);
+  EXPECT_EQ(get(seq_key(596)), "old");  // 596 % 3 == 2: not stored again
+}
+
+TEST_F(BtreeTest, DroppingBulkRecordsWrittenAsideRemovesTheirFiles) {
+  for (int i = 0; i < 300; i++) add(seq_key(i), "old");
+  beginbulk(bt, 4096);
+  for (int i = 0; i < 2000; i++) add(seq_key(i), record_for(seq_key(i), 40));
+  EXPECT_FALSE(temp_files(dbdir()).empty());
+  dropbulk(bt);
+  EXPECT_TRUE(temp_files(dbdir()).empty());
+  EXPECT_EQ(get(seq_key(7)), "old");
+  EXPECT_FALSE(isrecord(bt, str2rkey(seq_key(300))));
+  expect_sound();
+  // The store goes on as before.
+  add(seq_key(1999), "new");
+  reopen();
+  EXPECT_EQ(get(seq_key(299)), "old");
+  EXPECT_EQ(get(seq_key(1999)), "new");
+  EXPECT_FALSE(isrecord(bt, str2rkey(seq_key(1000))));
+}
+
+TEST_F(BtreeTest, LargeBulkRecordsAreCutIntoBlocksByTheirBytes) {
+  // 300 records of 20 KB between small ones: no block is given more than
+  // about a megabyte of them, and one larger than that has its own.
+  beginbulk(bt);
+  std::map<std::string, std::string> want;
+  for (int i = 0; i < 600; i++) {
+    int len = i % 2 ? 20000 : i == 300 ? 3000000 : 10;
+    want[seq_key(i)] = record_for(seq_key(i), len, 1);
+    add(seq_key(i), want[seq_key(i)]);
+  }
+  ASSERT_TRUE(endbulk(bt));
+  expect_sound();
+  std::size_t blocks = 0, largest = 0;
+  ASSERT_TRUE(traverse(bt, bmaster(bt), nullptr, [&](BTREE b, INDEX block) {
+    BlockRecords recs;
+    EXPECT_TRUE(readblock(b, block->i_self, &recs));
+    ++blocks;
+    if (recs.data.size() > (std::size_t{1} << 20)) {
+      EXPECT_EQ(recs.size(), 1);  // only the one record larger than that
+      EXPECT_EQ(recs.record(0), want[seq_key(300)]);
+    } else {
+      largest = std::max(largest, recs.data.size());
+    }
+    return true;
+  }));
+  EXPECT_LE(largest, std::size_t{1} << 20);
+  EXPECT_GE(blocks, 6u);
+  EXPECT_EQ(all_records(bt), want);
+}

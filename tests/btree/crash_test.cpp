@@ -218,12 +218,15 @@ TEST(Crash, LongRecordWhileAnOlderVersionIsInTheLog) {
   });
 }
 
-TEST(Crash, BulkFlush) {
+namespace {
+
+// A bulk load of n records with the bulk budget (0 for the default).
+void bulk_load(std::size_t budget, int n) {
   Templates& t = templates();
   kill_at_every_write(t.path("block"), template_records(t.block_full), [&](BTREE bt, auto done) {
-    beginbulk(bt);
+    beginbulk(bt, budget ? budget : BULKBUDGET);
     std::vector<std::pair<std::string, std::string>> batch;
-    for (int i = 0; i < 900; i++) {
+    for (int i = 0; i < n; i++) {
       // Keys between and after the old ones: old blocks change and new ones come.
       std::string key = i % 3 ? seq_key(t.block_full + i) : strprintf("R%06dx", i / 3);
       batch.emplace_back(key, record_for(key, 20, 3));
@@ -231,8 +234,16 @@ TEST(Crash, BulkFlush) {
     }
     endbulk(bt);
     for (auto& [k, v] : batch) done(k, v, true);
-  }, 900);
+  }, static_cast<std::size_t>(n));
 }
+
+}  // namespace
+
+TEST(Crash, BulkFlush) { bulk_load(0, 900); }
+
+// Past a small budget the records go into new files along the way, all
+// committed at the end: the batch is still whole or absent.
+TEST(Crash, BulkWrittenInPartsIsOneCommit) { bulk_load(4 << 10, 150); }
 
 TEST(Crash, MergingALogLeftBehindAtOpen) {
   // A writer killed with 300 records in its log (enough to split the full

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "gedcom/counters.h"
+#include "gedlib/bulk_index_batch.h"
 #include "gedlib/index_batch.h"
 #include "gedcom/validate.h"
 #include "gedcom_fixture.h"
@@ -461,26 +462,68 @@ TEST(IndexBatchTest, SameRecordsAsFilingOneAtATime) {
       {true, "sm-2", "F1"},          {false, "Al /Zed/", "I5"},
       {false, "John /Smith/", "I6"}, {false, "Jane /Smith/", "I3"},  // I3 again, later
   };
-  auto records_after = [&](bool batched) {
+  // The batch of one change, which keeps the records it touched; bulk
+  // batches with their entries in memory, or moved to a file after a few,
+  // stored at the end, or also part way; index records stored a few at a
+  // time.
+  struct Way {
+    std::size_t spill_bytes, group_bytes;
+    std::size_t store_after;  // also stored after this many filings
+  };
+  const Way ways[] = {{BulkIndexBatch::SPILLBYTES, BulkIndexBatch::GROUPBYTES, 0}, {40, 1, 0},
+                      {100, 60, 5}, {BulkIndexBatch::SPILLBYTES, BulkIndexBatch::GROUPBYTES, 7}};
+  enum class By { one_at_a_time, change, bulk };
+  auto records_after = [&](By by, const Way& way) {
     ScratchDir dir;
     BTR = openbtree(dir / "db", true, true);
     for (const Filing& f : before) f.refn ? add_refn(f.text, f.key) : add_name(f.text, f.key);
-    IndexBatch batch;
+    IndexBatch change;
+    BulkIndexBatch bulk(way.spill_bytes, way.group_bytes);
+    std::size_t n = 0;
     for (const Filing& f : filed) {
-      if (batched)
-        f.refn ? batch.add_refn(f.text, f.key) : batch.add_name(f.text, f.key);
+      if (by == By::bulk)
+        f.refn ? bulk.add_refn(f.text, f.key) : bulk.add_name(f.text, f.key);
+      else if (by == By::change)
+        f.refn ? change.add_refn(f.text, f.key) : change.add_name(f.text, f.key);
       else
         f.refn ? add_refn(f.text, f.key) : add_name(f.text, f.key);
+      if (by == By::bulk && ++n == way.store_after) bulk.store();
     }
-    batch.store();
+    change.store();
+    bulk.store();
     std::map<std::string, std::string> recs = all_records(BTR);
     closebtree(BTR);
     BTR = nullptr;
     return recs;
   };
-  std::map<std::string, std::string> one_at_a_time = records_after(false);
+  std::map<std::string, std::string> one_at_a_time = records_after(By::one_at_a_time, ways[0]);
   EXPECT_EQ(one_at_a_time.size(), 3u);
-  EXPECT_EQ(records_after(true), one_at_a_time);
+  EXPECT_EQ(records_after(By::change, ways[0]), one_at_a_time);
+  for (const Way& way : ways)
+    EXPECT_EQ(records_after(By::bulk, way), one_at_a_time)
+        << way.spill_bytes << " " << way.group_bytes << " " << way.store_after;
+}
+
+TEST_F(Import, RecordsWrittenAsideWhileLoadingMakeTheSameDatabase) {
+  // With room for a few records only, the loading pass has most of them
+  // written into new files as it goes; the database it commits is the
+  // same, record for record, as one loaded all in memory.
+  write_file(path("p.ged"), people_file(400));
+  auto load = [&](std::size_t memory) {
+    close_db();
+    std::filesystem::remove_all(dbdir());
+    open_db(true);
+    set_import_memory(memory);
+    FilePtr fp(std::fopen(path("p.ged").c_str(), "r"));
+    EXPECT_TRUE(import_gedcom(fp.get(), "p.ged"));
+    set_import_memory(0);
+    std::string why;
+    EXPECT_TRUE(checkbtree(BTR, &why)) << why;
+    return all_records(BTR);
+  };
+  std::map<std::string, std::string> in_memory = load(0);
+  EXPECT_GT(in_memory.size(), 400u + 100u);  // persons, families, index records
+  EXPECT_EQ(load(2048), in_memory);
 }
 
 TEST_F(Import, UnknownLabelIsFatal) {

@@ -41,7 +41,8 @@ void close_session() {
 // fails at its n-th change to the disk. *changes (when given) gets the
 // number of changes the child made.
 Outcome run_child(const std::string& tmpl, const std::string& db, const std::string& file, long n,
-                  StopLayer::Mode mode, std::size_t budget, long* changes = nullptr) {
+                  StopLayer::Mode mode, std::size_t budget, long* changes = nullptr,
+                  std::size_t memory = 0) {
   fs::copy(tmpl, db, fs::copy_options::recursive);
   std::string count_file = db + ".changes";
   pid_t pid = fork();
@@ -54,6 +55,7 @@ Outcome run_child(const std::string& tmpl, const std::string& db, const std::str
     BTR = openbtree(db, false, true);
     if (!BTR || !openxref()) _exit(3);  // the open itself was stopped
     set_import_budget(budget);
+    set_import_memory(memory);
     FilePtr fp(std::fopen(file.c_str(), "r"));
     bool ok = fp && import_gedcom(fp.get(), file);
     close_session();
@@ -107,7 +109,8 @@ int check_after(const std::string& db, long n) {
 // changes a whole import makes (at most about runs of them, evenly
 // spread), and gives each outcome to verdict.
 void stop_at_every_change(StopLayer::Mode mode, std::size_t budget, long runs,
-                          const std::function<void(int persons, bool ended, long n)>& verdict) {
+                          const std::function<void(int persons, bool ended, long n)>& verdict,
+                          std::size_t memory = 0) {
   ScratchDir work;
   std::string tmpl = work / "template";
   {
@@ -129,7 +132,7 @@ void stop_at_every_change(StopLayer::Mode mode, std::size_t budget, long runs,
   long total = 0;
   {
     ScratchDir run;
-    ASSERT_TRUE(run_child(tmpl, run / "db", file, LONG_MAX, mode, budget, &total).ended);
+    ASSERT_TRUE(run_child(tmpl, run / "db", file, LONG_MAX, mode, budget, &total, memory).ended);
     EXPECT_EQ(check_after(run / "db", 0), kBefore + kPersons);
   }
   ASSERT_GT(total, 10);  // the import does change the disk many times
@@ -138,7 +141,7 @@ void stop_at_every_change(StopLayer::Mode mode, std::size_t budget, long runs,
   for (long n = 1; n <= total; n += step) {
     ScratchDir run;
     std::string db = run / "db";
-    Outcome o = run_child(tmpl, db, file, n, mode, budget);
+    Outcome o = run_child(tmpl, db, file, n, mode, budget, nullptr, memory);
     ASSERT_TRUE(o.code == StopLayer::kStopped || o.code == 3 || o.code == 5 || o.code == -SIGABRT)
         << "n=" << n << " code " << o.code;
     verdict(check_after(db, n), o.ended, n);
@@ -217,6 +220,20 @@ TEST(ImportKill, AFailedWriteIsAFatalStopThatLeavesNothingHalfDone) {
                          EXPECT_TRUE(persons == kBefore || persons == kBefore + kPersons)
                              << "n=" << n << ": " << persons;
                        });
+}
+
+TEST(ImportKill, RecordsWrittenAsideWhileLoadingAreAllOrNothing) {
+  // Room for a few records only: most are written into new files as the
+  // file is loaded, and still reach the database in its one commit, after
+  // a kill and after a failed write (a fatal stop, whose clean-up removes
+  // them) alike.
+  for (StopLayer::Mode mode : {StopLayer::Mode::stop, StopLayer::Mode::fail})
+    stop_at_every_change(mode, SIZE_MAX, 40,
+                         [](int persons, bool, long n) {
+                           EXPECT_TRUE(persons == kBefore || persons == kBefore + kPersons)
+                               << "n=" << n << ": " << persons;
+                         },
+                         4096);
 }
 
 TEST(ImportKill, CommitsOfALargeImportEachKeepWhatTheyHold) {

@@ -218,6 +218,24 @@ TEST_F(Mending, WarnsOfWhatItDidAndRefusesWhatItCannotMend) {
   EXPECT_EQ(import_elements()[person].type, KIND_INDI);
 }
 
+TEST_F(Validate, NulLinesAreCountedAcrossTheReadersPieces) {
+  // The file is looked at a megabyte at a time: a CR LF split between two
+  // pieces is still one line end, and the NUL is on the line after it.
+  const std::size_t piece = std::size_t{1} << 20;
+  std::string text = "0 HEAD\n";
+  int lines = 1;
+  while (text.size() + 200 < piece) {
+    text += "1 NOTE " + std::string(90, 'x') + "\n";
+    ++lines;
+  }
+  text += "1 NOTE " + std::string(piece - 1 - text.size() - 7, 'x') + "\r\n";
+  ++lines;
+  ASSERT_EQ(text[piece - 1], '\r');
+  text += "1 NOTE a\0b\n0 TRLR\n"s;
+  EXPECT_FALSE(check(text));
+  EXPECT_EQ(errlog(), strprintf("Error: Line %d: This line contains a NUL character.\n", lines + 1));
+}
+
 TEST_F(Validate, CounterRows) {
   check("0 HEAD\n0 @I1@ INDI\n1 NAME A\n0 @I2@ INDI\n0 @F1@ FAM\n0 @E1@ EVEN\n0 @S1@ SOUR\n"
         "0 @S2@ SOUR\n0 @N1@ NOTE\n0 @N2@ _X\n0 INDI\n1 NAME B\n1 FATH y\n0 TRLR\n");
