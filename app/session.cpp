@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <unistd.h>
 
+#include "app/report_library.h"
 #include "btree/btree.h"
 #include "gedlib/browse_lists.h"
 #include "gedlib/cache.h"
@@ -80,7 +81,7 @@ void init_kinloom() {
 
   prepare_editing();
 
-  klprograms = env_or("KLPROGRAMS", ".");
+  klprograms = env_or("KLPROGRAMS", default_programs_path().c_str());
   klreports = env_or("KLREPORTS", ".");
   klarchives = env_or("KLARCHIVES", ".");
 

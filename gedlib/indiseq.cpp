@@ -123,9 +123,8 @@ INDISEQ append_indiseq(INDISEQ seq, std::string key, std::string_view name, SeqV
                        bool sure) {
   if (!seq || key.empty()) return seq;
   const bool person = person_key(key);
-  if (!sure && person && name.empty())
-    for (const auto& el : seq->is_data)
-      if (el->s_key == key) return seq;
+  if (!sure && person && name.empty() && in_indiseq(seq, key)) return seq;
+  if (seq->is_keys) seq->is_keys->insert(key);
   auto el = std::make_unique<sortel>();
   if (person) el->s_nam = name.empty() ? current_name(key) : std::string(name);
   el->s_key = std::move(key);
@@ -161,11 +160,23 @@ bool delete_indiseq(INDISEQ seq, std::string_view key, std::string_view name, in
     });
     if (it == data.end()) return false;
     data.erase(it);
+    seq->is_keys.reset();
     return true;
   }
   if (index < 0 || index >= seq->is_size()) return false;
   data.erase(data.begin() + index);
+  seq->is_keys.reset();
   return true;
+}
+
+bool in_indiseq(INDISEQ seq, std::string_view key) {
+  if (!seq) return false;
+  if (!seq->is_keys) {
+    seq->is_keys = std::make_unique<KeySet>();
+    seq->is_keys->reserve(seq->is_data.size());
+    for (const auto& el : seq->is_data) seq->is_keys->insert(el->s_key);
+  }
+  return seq->is_keys->find(key) != seq->is_keys->end();
 }
 
 bool element_indiseq(INDISEQ seq, int index, std::string_view* pkey, std::string_view* pname) {
@@ -230,6 +241,7 @@ INDISEQ unique_indiseq(INDISEQ seq) {
   auto last = std::unique(data.begin(), data.end(),
                           [](const auto& a, const auto& b) { return a->s_pri == b->s_pri; });
   data.erase(last, data.end());
+  seq->is_keys.reset();
   seq->is_flags |= UNIQUED;
   return seq;
 }

@@ -14,6 +14,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <unordered_set>
 #include <vector>
 
 // A value owned by a caller (the report language keeps its values here),
@@ -59,10 +60,22 @@ inline constexpr int NAMESORT = 2;   // sorted by name
 inline constexpr int UNIQUED = 4;    // no two elements with the same key number
 inline constexpr int VALUESORT = 8;  // sorted by value
 
+// The keys of a sequence's elements, for in_indiseq.
+struct KeyHash {
+  using is_transparent = void;
+  std::size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+};
+using KeySet = std::unordered_set<std::string, KeyHash, std::equal_to<>>;
+
 struct indiseq {
   std::vector<std::unique_ptr<sortel>> is_data;  // the elements, in sequence order
   int is_max = 20;                               // capacity; grows 20, 60, 180, ...
   int is_flags = 0;
+  // The keys of the elements, made by in_indiseq on first use and kept up
+  // to date by append_indiseq; dropped (to be made again) by anything that
+  // removes elements. Code that changes is_data other than through these
+  // functions, other than by reordering it, resets it.
+  std::unique_ptr<KeySet> is_keys;
 
   int is_size() const { return static_cast<int>(is_data.size()); }
   sortel& operator[](int i) const { return *is_data[static_cast<std::size_t>(i)]; }
@@ -94,7 +107,7 @@ IndiseqPtr copy_indiseq(INDISEQ seq);
 // (from the record cache; a missing record is a fatal stop); other keys
 // get no name. When sure is false, the key is a person key and name is
 // empty, nothing is appended if an element with the same key is present
-// (a linear scan). Every append clears all flags.
+// (in_indiseq). Every append clears all flags.
 INDISEQ append_indiseq(INDISEQ seq, std::string key, std::string_view name, SeqValue val,
                        bool sure);
 // For a person key: every element with that key gets a copy of the
@@ -104,6 +117,10 @@ void rename_indiseq(INDISEQ seq, std::string_view key);
 // first one with that key and, when name is given, that name; otherwise
 // the one at index (from 0). Flags stay. False when nothing was removed.
 bool delete_indiseq(INDISEQ seq, std::string_view key, std::string_view name, int index);
+// True when an element has key. The first call makes an index of the
+// keys, which later appends keep up to date, so that each further test
+// takes constant time.
+bool in_indiseq(INDISEQ seq, std::string_view key);
 // The key and name of the element at index; false with both "" for a null
 // sequence or an index out of range. The views stay valid until the
 // element is removed or renamed.

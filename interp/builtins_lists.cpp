@@ -45,11 +45,48 @@ Value __lookup(Call& c) {
   return v ? *v : Value();
 }
 
-KL_NOT_BUILT(__dequeue)
-KL_NOT_BUILT(__empty)
-KL_NOT_BUILT(__getel)
-KL_NOT_BUILT(__pop)
-KL_NOT_BUILT(__requeue)
-KL_NOT_BUILT(__setel)
+// requeue: x is added at the start of the walk, becoming element 1.
+Value __requeue(Call& c) {
+  Value list, x;
+  if (!c.list(0, list) || !c.value(1, x)) return c.fail();
+  if (!list.is_none()) list.as_list().items.back(std::move(x));
+  return Value();
+}
+
+// pop: the last element pushed or enqueued; dequeue: element 1.
+Value __pop(Call& c) {
+  Value list;
+  if (!c.list(0, list)) return c.fail();
+  return list.is_none() ? Value() : list.as_list().items.pop();
+}
+
+Value __dequeue(Call& c) {
+  Value list;
+  if (!c.list(0, list)) return c.fail();
+  return list.is_none() ? Value() : list.as_list().items.dequeue();
+}
+
+Value __empty(Call& c) {
+  Value list;
+  if (!c.list(0, list)) return c.fail();
+  return Value::boolean(!list.is_none() && list.as_list().items.empty());
+}
+
+// getel(list, n): element n, the list first lengthened with nothing up to
+// n elements; for n < 1 the last element.
+Value __getel(Call& c) {
+  Value list;
+  std::int32_t n;
+  if (!c.list(0, list) || !c.integer(1, n)) return c.fail();
+  return list.is_none() ? Value() : list.as_list().items.get(n);
+}
+
+Value __setel(Call& c) {
+  Value list, x;
+  std::int32_t n;
+  if (!c.list(0, list) || !c.integer(1, n) || !c.value(2, x)) return c.fail();
+  if (!list.is_none() && n >= 1) list.as_list().items.set(n, std::move(x));
+  return Value();
+}
 
 }  // namespace bi

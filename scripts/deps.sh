@@ -6,7 +6,7 @@ set -euo pipefail
 packages=(
   cmake ninja-build g++ clang libclang-rt-14-dev pkg-config
   libncurses-dev libgtest-dev libgmock-dev libbenchmark-dev libsqlite3-dev
-  libvterm-dev bison python3 libicu-dev
+  libvterm-dev bison python3 libicu-dev graphviz groff-base man-db
 )
 
 missing=()

@@ -353,6 +353,25 @@ inline constexpr const char* calldp = "calls are nested more than %d deep.\n";
 inline constexpr const char* nestdp = "the program is nested too deeply.\n";
 inline constexpr const char* stepmx = "the program has run %ld steps, as many as it may.\n";
 inline constexpr const char* notblt = "`%s' is not available yet.\n";
+// Misuses that builtins find themselves (after the file and line).
+inline constexpr const char* divzro = "argument 2 of `%s' is zero.\n";
+inline constexpr const char* expsml = "argument 2 of `exp' must be at least 1, not %d.\n";
+inline constexpr const char* nocopy = "`copyfile' could not open file \"%s\".\n";
+inline constexpr const char* notkey = "`%s' needs a record key (I, F, S, E or X and its number), not \"%s\".\n";
+inline constexpr const char* nameless = "`%s' needs a person with a name.\n";
+inline constexpr const char* nodcch = "`%s' changes only the program's own nodes (made by savenode, createnode, getrecord or gettoday), not the records of the database.\n";
+inline constexpr const char* nodcyc = "`addnode' cannot put a node below itself.\n";
+inline constexpr const char* nodprv = "argument 3 of `addnode' must be a line directly below argument 2.\n";
+inline constexpr const char* menutx = "the list of `menuchoose' must hold texts, not %s.\n";
+inline constexpr const char* nulnod = "argument %d of `%s' must not be nothing.\n";
+// The questions of report programs.
+inline constexpr const char* rptint = "Enter integer for report program";
+inline constexpr const char* rptstr = "Enter string for report program";
+inline constexpr const char* rptind = "Identify person for report program:";
+inline constexpr const char* rptlst = "Identify person list for report program:";
+inline constexpr const char* rptfsp = "Enter a spouse from family.";
+inline constexpr const char* rptfch = "Enter a sibling from family.";
+inline constexpr const char* rptmnu = "Please choose from the following list.";
 // Report output.
 inline constexpr const char* whtout = "What is the name of the output file?";
 inline constexpr const char* noreport = "No report was generated.";

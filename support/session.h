@@ -16,7 +16,7 @@ extern std::string readpath;    // the directory actually opened
 extern std::string kldatabases; // KLDATABASES, or "."
 extern std::string editfile;    // the scratch file through which records are edited
 extern std::string editstr;     // the editor command line
-extern std::string klprograms;  // KLPROGRAMS, or "."
+extern std::string klprograms;  // KLPROGRAMS, or "." and the report library
 extern std::string klreports;   // KLREPORTS, or "."
 extern std::string klarchives;  // KLARCHIVES, or "."
 

@@ -1,0 +1,326 @@
+// The records are taken as the text they are stored as: Kinloom stores
+// every record as its tree writes it (node_to_string), one line for each
+// node, so a stored line is the line gen_gedcom writes for that node, and
+// the records need not be parsed.
+#include "gedlib/gen_gedcom.h"
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "btree/btree.h"
+#include "btree/layout.h"
+#include "gedlib/xref.h"
+#include "support/fatal.h"
+#include "support/flat_index.h"
+
+namespace {
+
+// Items of type T by record key, kept in a vector. Keys of the usual form
+// (the kind letter, then a number without leading zeros) are found by
+// their number in a table of item numbers, which stays small enough to sit
+// in the processor's cache for a whole database; other keys through a
+// hashed index.
+template <class T>
+class KeyItems {
+ public:
+  // letter: the kind of the keys; expected: about how many there will be.
+  KeyItems(char letter, std::size_t expected) : letter_(letter), limit_(8 * expected + 4096) {
+    items_.reserve(expected);
+  }
+  // The number of the item of key, or -1.
+  int find(std::string_view key) const {
+    const long n = number(key);
+    if (n >= 0) return static_cast<std::size_t>(n) < by_number_.size() ? by_number_[static_cast<std::size_t>(n)] : -1;
+    return others_.find(hash(key), [&](int i) { return items_[static_cast<std::size_t>(i)].key == key; });
+  }
+  // Adds an item for a key that is not there yet; its number.
+  int add(std::string_view key, T data) {
+    items_.push_back({std::string(key), std::move(data)});
+    const int i = static_cast<int>(items_.size()) - 1;
+    const long n = number(key);
+    if (n >= 0) {
+      if (static_cast<std::size_t>(n) >= by_number_.size()) by_number_.resize(static_cast<std::size_t>(n) + 1, -1);
+      by_number_[static_cast<std::size_t>(n)] = i;
+    } else {
+      others_.add(hash(key), i);
+    }
+    return i;
+  }
+  T& operator[](int i) { return items_[static_cast<std::size_t>(i)].data; }
+
+ private:
+  struct Item {
+    std::string key;
+    T data;
+  };
+  // The number of a key of the usual form below the table's limit, or -1.
+  long number(std::string_view key) const {
+    if (key.size() < 2 || key.size() > 10 || key[0] != letter_ || key[1] == '0') return -1;
+    long n = 0;
+    for (std::size_t i = 1; i < key.size(); ++i) {
+      if (key[i] < '0' || key[i] > '9') return -1;
+      n = n * 10 + (key[i] - '0');
+    }
+    return static_cast<std::size_t>(n) < limit_ ? n : -1;
+  }
+  static std::uint64_t hash(std::string_view key) {
+    if (key.size() > 8) return hash_word(std::hash<std::string_view>{}(key));
+    std::uint64_t x = 0;
+    std::memcpy(&x, key.data(), key.size());
+    return hash_word(x ^ (static_cast<std::uint64_t>(key.size()) << 59));
+  }
+  char letter_;
+  std::size_t limit_;
+  std::vector<Item> items_;
+  std::vector<int> by_number_;
+  FlatIndex others_;
+};
+
+// One line of record text. Only the lines at levels 0 and 1 have their
+// parts taken apart; deeper lines are copied whole.
+struct Line {
+  std::string_view text;  // the whole line with its newline (when it has one)
+  int level = 0;          // 0, 1, or 2 for any deeper line
+  std::string_view xref, tag, value;
+};
+
+// The lines of a record's text in order.
+class Lines {
+ public:
+  explicit Lines(std::string_view rec) : rest_(rec) {}
+  bool next(Line* l) {
+    if (rest_.empty()) return false;
+    const void* nl = std::memchr(rest_.data(), '\n', rest_.size());
+    std::size_t len = nl ? static_cast<std::size_t>(static_cast<const char*>(nl) - rest_.data()) + 1 : rest_.size();
+    l->text = rest_.substr(0, len);
+    rest_.remove_prefix(len);
+    std::string_view s = l->text;
+    if (s.back() == '\n') s.remove_suffix(1);
+    if (s.size() < 2 || s[1] != ' ' || (s[0] != '0' && s[0] != '1')) {
+      l->level = 2;
+      return true;
+    }
+    l->level = s[0] - '0';
+    s.remove_prefix(2);
+    l->xref = {};
+    if (!s.empty() && s[0] == '@') {
+      std::size_t sp = s.find(' ');
+      l->xref = s.substr(0, sp);
+      s.remove_prefix(sp == std::string_view::npos ? s.size() : sp + 1);
+    }
+    std::size_t sp = s.find(' ');
+    l->tag = s.substr(0, sp);
+    l->value = sp == std::string_view::npos ? std::string_view() : s.substr(sp + 1);
+    return true;
+  }
+  // The text not read yet.
+  std::string_view rest() const { return rest_; }
+
+ private:
+  std::string_view rest_;
+};
+
+// The record key in a link line's value ("I12" for "@I12@").
+std::string_view link_key(std::string_view value) {
+  return value.size() < 2 ? std::string_view() : value.substr(1, value.size() - 2);
+}
+
+void append_line(std::string& out, const Line& l) {
+  out += l.text;
+  if (l.text.back() != '\n') out += '\n';
+}
+
+// A person of the set: its stored text (when the blocks were walked) and
+// whether it has been written.
+struct Person {
+  std::string_view stored;
+  bool written = false;
+};
+using Persons = KeyItems<Person>;
+
+// What a family gives the set, worked out from its stored text when it is
+// first needed: whether its first HUSB and its first WIFE are in the set,
+// its children in the set (how many, and the first), and its text without
+// the links to persons outside it.
+struct Family {
+  std::string_view stored;
+  bool read = false, husb = false, wife = false, queued = false;
+  int children = 0;
+  std::string first_child;
+  std::string text;
+};
+
+void read_family(Family& f, const Persons& persons) {
+  f.read = true;
+  bool seen_husb = false, seen_wife = false, skipping = false;
+  Lines lines(f.stored);
+  Line l;
+  if (lines.next(&l)) f.text.append("0 ").append(l.xref).append(" FAM\n");
+  while (lines.next(&l)) {
+    if (l.level <= 1) {
+      skipping = false;
+      const bool husb = l.tag == "HUSB", wife = l.tag == "WIFE", chil = l.tag == "CHIL";
+      if (husb || wife || chil) {
+        std::string_view key = link_key(l.value);
+        const bool in = persons.find(key) >= 0;
+        if (husb && !seen_husb) f.husb = in;
+        if (wife && !seen_wife) f.wife = in;
+        seen_husb |= husb;
+        seen_wife |= wife;
+        if (!in) {
+          skipping = true;
+          continue;
+        }
+        if (chil && f.children++ == 0) f.first_child = key;
+      }
+    } else if (skipping) {
+      continue;
+    }
+    append_line(f.text, l);
+  }
+  f.stored = {};
+}
+
+// The records the output is made from, as stored: read one at a time by
+// key, or all in one walk of the blocks, whose texts are then kept as read
+// (those of the set's persons and of every family).
+class Records {
+ public:
+  Records(Persons& persons, bool walk)
+      : persons_(persons), walked_(walk), families_('F', walk ? static_cast<std::size_t>(num_fams()) : 0) {
+    if (!walk) return;
+    bool ok = traverse(BTR, bmaster(BTR), nullptr, [&](BTREE btree, INDEX block) {
+      blocks_.emplace_back();
+      BlockRecords& recs = blocks_.back();
+      if (!readblock(btree, block->i_self, &recs)) FATAL();
+      for (int i = 0; i < recs.size(); ++i) {
+        std::string key = rkey2str(recs.key(i));
+        if (key.empty()) continue;
+        if (key[0] == 'F') {
+          {
+          Family f;
+          f.stored = recs.record(i);
+          families_.add(key, std::move(f));
+        }
+        } else if (key[0] == 'I') {
+          int p = persons.find(key);
+          if (p >= 0) persons[p].stored = recs.record(i);
+        }
+      }
+      return true;
+    });
+    if (!ok) FATAL();
+  }
+  // The stored text of person p of the set, valid until the next call; a
+  // missing record is a fatal stop.
+  std::string_view person(int p, std::string_view key) {
+    if (walked_) {
+      if (persons_[p].stored.empty()) FATAL();
+      return persons_[p].stored;
+    }
+    return fetch(key);
+  }
+  // The number of the family of key, read when first asked for; a missing
+  // record is a fatal stop.
+  int family(std::string_view key) {
+    int i = families_.find(key);
+    if (i < 0) {
+      if (walked_) FATAL();
+      i = families_.add(key, Family{});
+      families_[i].stored = fetch(key);
+    }
+    if (!families_[i].read) read_family(families_[i], persons_);
+    return i;
+  }
+  // Family number i (valid until the next call of family).
+  Family& operator[](int i) { return families_[i]; }
+
+ private:
+  std::string_view fetch(std::string_view key) {
+    last_ = retrieve_record(key);
+    if (last_.empty()) FATAL();
+    return last_;
+  }
+  Persons& persons_;
+  bool walked_;
+  std::vector<BlockRecords> blocks_;
+  KeyItems<Family> families_;
+  std::string last_;
+};
+
+bool another_child(const Family& f, std::string_view self) {
+  return f.children > 1 || (f.children == 1 && f.first_child != self);
+}
+
+}  // namespace
+
+INDISEQ gen_gedcom(INDISEQ seq, const std::function<void(std::string_view)>& out, GedcomReading reading) {
+  if (!seq) return seq;
+  Persons persons('I', static_cast<std::size_t>(seq->is_size()));
+  std::vector<int> of_element;  // the person of each element of seq
+  of_element.reserve(static_cast<std::size_t>(seq->is_size()));
+  for (const auto& el : seq->is_data) {
+    int p = persons.find(el->s_key);
+    of_element.push_back(p >= 0 ? p : persons.add(el->s_key, Person{}));
+  }
+  const int indis = num_indis();
+  const bool walk = reading == GedcomReading::by_walk ||
+                    (reading == GedcomReading::automatic && indis > 0 &&
+                     static_cast<long>(seq->is_size()) * 8 >= indis);
+  Records records(persons, walk);
+  std::vector<int> queue;
+  auto link = [&](std::string& text, const char* tag, std::string_view fkey, int f) {
+    text.append("1 ").append(tag).append(" @").append(fkey).append("@\n");
+    if (!records[f].queued) {
+      records[f].queued = true;
+      queue.push_back(f);
+    }
+  };
+
+  std::string text, famc;
+  std::vector<std::string> fams;
+  for (int i = 0; i < seq->is_size(); ++i) {
+    const std::string& key = (*seq)[i].s_key;
+    const int p = of_element[static_cast<std::size_t>(i)];
+    // A person the set holds twice is written once: a file must not
+    // define a record twice.
+    if (persons[p].written) continue;
+    persons[p].written = true;
+    text.clear();
+    famc.clear();
+    fams.clear();
+    bool male = false, seen_sex = false, links = false;
+    Lines lines(records.person(p, key));
+    Line l;
+    if (lines.next(&l)) text.append("0 ").append(l.xref).append(" INDI\n");
+    // The lines up to the first FAMC or FAMS line go out as they are.
+    std::string_view own = lines.rest();
+    while (lines.next(&l)) {
+      if (l.level != 1) continue;
+      if (!links && (l.tag == "FAMC" || l.tag == "FAMS")) {
+        links = true;
+        own.remove_suffix(lines.rest().size() + l.text.size());
+      }
+      if (l.tag == "FAMC" && famc.empty()) famc = link_key(l.value);
+      if (l.tag == "FAMS") fams.emplace_back(link_key(l.value));
+      if (l.tag == "SEX" && !seen_sex) {
+        male = l.value == "M";
+        seen_sex = true;
+      }
+    }
+    text += own;
+    if (!own.empty() && own.back() != '\n') text += '\n';
+    if (!famc.empty()) {
+      const int f = records.family(famc);
+      if (records[f].husb || records[f].wife || another_child(records[f], key)) link(text, "FAMC", famc, f);
+    }
+    for (const std::string& fkey : fams) {
+      const int f = records.family(fkey);
+      if ((male ? records[f].wife : records[f].husb) || records[f].children > 0) link(text, "FAMS", fkey, f);
+    }
+    out(text);
+  }
+  for (int f : queue) out(records[f].text);
+  return seq;
+}
