@@ -16,6 +16,7 @@
 #include <cstdlib>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "bench/gedcom_db.h"
@@ -56,16 +57,22 @@ int main(int argc, char** argv) {
     std::vector<double> cold, warm, ratio;  // a median (a ratio) each turn
     std::size_t found = 0;
   };
-  Row full{"full names of 501 persons", {}, {}, {}, {}}, initial{"initial and surname", {}, {}, {}, {}};
-  Row star{"surname alone (*)", {}, {}, {}, {}}, miss{"no match", {}, {}, {}, {}};
+  auto row = [](std::string label, std::vector<std::string> names = {}) {
+    Row r;
+    r.label = std::move(label);
+    r.names = std::move(names);
+    return r;
+  };
+  Row full = row("full names of 501 persons"), initial = row("initial and surname");
+  Row star = row("surname alone (*)"), miss = row("no match");
   for (const BenchPerson* p : sample) {
     full.names.push_back(p->name);
     initial.names.push_back(std::string(1, p->name[0]) + " /" + getsurname(p->name) + "/");
     star.names.push_back("*/" + getsurname(p->name) + "/");
     miss.names.push_back("Qx /" + getsurname(p->name) + "/");
   }
-  std::vector<Row> rows = {full, initial, {"common: John /Smith/", {"John /Smith/"}, {}, {}, {}},
-                           {"common: J /Smith/", {"J /Smith/"}, {}, {}, {}}, miss, star};
+  std::vector<Row> rows = {full, initial, row("common: John /Smith/", {"John /Smith/"}),
+                           row("common: J /Smith/", {"J /Smith/"}), miss, star};
 
   constexpr int turns = 5;
   std::size_t sink = 0;
