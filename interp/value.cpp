@@ -138,6 +138,90 @@ void free_run_trees() {
     if (roots.erase(n) && !followers.count(n)) free_nodes(n);
 }
 
+// Containers and their cycles ----------------------------------------------
+
+namespace {
+ContainerObj* containers = nullptr;  // the list of every container
+}  // namespace
+
+ContainerObj::ContainerObj() {
+  next_ = containers;
+  if (next_) next_->prev_ = this;
+  containers = this;
+}
+
+ContainerObj::~ContainerObj() {
+  if (prev_)
+    prev_->next_ = next_;
+  else
+    containers = next_;
+  if (next_) next_->prev_ = prev_;
+}
+
+void SetObj::drop_values() {
+  for (auto& el : seq->is_data) el->s_val = SeqValue();
+}
+
+// Trial deletion. The graph: containers, and the shared slots of set
+// elements that hold values (a slot may be shared by several sets, and by
+// sequences that are no container's). Each node's count, less the holds
+// that come from the graph itself, is what holds it from outside; nodes
+// so held, and everything they reach, stay. The rest is held only from
+// inside a part of the graph that nothing outside reaches: emptying those
+// containers frees them.
+void collect_cycles() {
+  if (!containers) return;
+  std::unordered_map<const RcObject*, long> outside;  // containers
+  std::unordered_map<const SlotObject*, long> slot_outside;
+  for (ContainerObj* c = containers; c; c = c->next_) outside.emplace(c, c->holds());
+  auto container_of = [](const Value& v) { return v.container(); };
+  auto slot_of = [](const SeqValue& s) { return dynamic_cast<const SlotObject*>(s.obj.get()); };
+  for (ContainerObj* c = containers; c; c = c->next_) {
+    c->each_value([&](const Value& v) {
+      if (ContainerObj* d = container_of(v)) --outside[d];
+    });
+    if (auto* set = dynamic_cast<SetObj*>(c))
+      for (const auto& el : set->seq->is_data)
+        if (const SlotObject* slot = slot_of(el->s_val)) {
+          auto [it, fresh] = slot_outside.emplace(slot, el->s_val.obj.use_count());
+          --it->second;
+          if (fresh)
+            if (ContainerObj* d = container_of(slot->value)) --outside[d];
+        }
+  }
+  // What is held from outside, and all that it reaches, stays.
+  std::unordered_set<const RcObject*> kept;
+  std::vector<const ContainerObj*> todo;
+  auto keep = [&](const ContainerObj* c) {
+    if (c && kept.insert(c).second) todo.push_back(c);
+  };
+  for (auto& [c, n] : outside)
+    if (n > 0) keep(static_cast<const ContainerObj*>(c));
+  for (auto& [slot, n] : slot_outside)
+    if (n > 0) keep(container_of(slot->value));
+  while (!todo.empty()) {
+    const ContainerObj* c = todo.back();
+    todo.pop_back();
+    c->each_value([&](const Value& v) { keep(container_of(v)); });
+    if (auto* set = dynamic_cast<const SetObj*>(c))
+      for (const auto& el : set->seq->is_data)
+        if (const SlotObject* slot = slot_of(el->s_val)) keep(container_of(slot->value));
+  }
+  std::vector<ContainerObj*> garbage;
+  for (ContainerObj* c = containers; c; c = c->next_)
+    if (!kept.count(c)) garbage.push_back(c);
+  // Held while they are emptied, so that none goes before all are empty.
+  for (ContainerObj* c : garbage) c->hold();
+  for (ContainerObj* c : garbage) c->drop_values();
+  for (ContainerObj* c : garbage) c->release();
+}
+
+long containers_alive() {
+  long n = 0;
+  for (const ContainerObj* c = containers; c; c = c->next_) ++n;
+  return n;
+}
+
 // Tables -------------------------------------------------------------------
 
 namespace {

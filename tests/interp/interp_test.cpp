@@ -238,6 +238,34 @@ TEST_F(Interp, TablesListsAndIdentity) {
   });
 }
 
+// Containers that hold themselves or one another are freed when the run
+// ends; what the caller still holds stays as the program left it.
+TEST_F(Interp, ContainersInCyclesAreFreedWhenTheRunEnds) {
+  const long before = containers_alive();
+  for (const char* program : {
+           "proc main() { list(l) enqueue(l, l) }",
+           "proc main() { table(t) insert(t, \"a\", t) insert(t, \"b\", 1) }",
+           "proc main() { list(a) list(b) table(t) enqueue(a, b) enqueue(b, t) insert(t, \"a\", a)"
+           " list(c) enqueue(c, a) set(a, 0) }",
+           "global(g) proc main() { list(g) enqueue(g, g) enqueue(g, \"x\") }",
+       }) {
+    EXPECT_TRUE(run(program)) << program << "\n" << shown();
+    EXPECT_EQ(containers_alive(), before) << program;
+  }
+  Value l = Value::new_list();
+  write("prog", "proc main(l) { list(m) enqueue(m, l) enqueue(l, m) enqueue(l, l) table(t) insert(t, \"t\", t) }");
+  EXPECT_TRUE(interp_program("main", {l}, {"prog"})) << shown();
+  EXPECT_EQ(containers_alive(), before + 2);
+  List<Value>& items = l.as_list().items;
+  ASSERT_EQ(items.length(), 2);
+  ASSERT_TRUE(items[0].is(Kind::list));
+  ASSERT_EQ(items[0].as_list().items.length(), 1);
+  EXPECT_TRUE(items[0].as_list().items[0].same(l));
+  EXPECT_TRUE(items[1].same(l));
+  items.clear();
+  EXPECT_EQ(containers_alive(), before + 1);
+}
+
 TEST_F(Interp, SystemRunsTheCommandThroughThePort) {
   EXPECT_TRUE(run("proc main() { system(\"echo hi\") system(\"\") system(undefined) }")) << shown();
   EXPECT_EQ(port.commands, std::vector<std::string>{"echo hi"});

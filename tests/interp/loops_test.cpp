@@ -105,6 +105,18 @@ TEST_F(Loops, ForindisetWalksWhatTheSetHeldAtTheStart) {
       << shown();
   EXPECT_EQ(output(), "1Ann Smith=7;2John Smith=t;");
   EXPECT_EQ(held->is_size(), 2);
+  // A body that changes the set (deletes the person at hand and the next
+  // one, adds others, gives a person a new value, sorts) walks what the set
+  // held at the start, with the values it had; the set keeps the changes.
+  std::remove(out_path().c_str());
+  EXPECT_TRUE(run_with("proc main(s) { forindiset(s, i, v, n) { key(i) \"=\" if (eq(n, 1)) { d(v) } else { v } \";\""
+                       " deletefromset(s, i, 1) deletefromset(s, indi(\"I1\"), 1) addtoset(s, indi(\"I4\"), d(n))"
+                       " addtoset(s, indi(\"I2\"), \"new\") namesort(s) }"
+                       " forindiset(s, i, v, n) { key(i) \"=\" v \";\" } }",
+                       {set}))
+      << shown();
+  EXPECT_EQ(output(), "I3=7;I1=t;I2=new;I4=1;");
+  EXPECT_EQ(held->is_size(), 2);
   EXPECT_FALSE(run_with("proc main(s) { forindiset(undefined, i, v, n) { v } }", {set}));
   EXPECT_EQ(shown().substr(shown().rfind("Error: file \"prog\": line 1: the")),
             "Error: file \"prog\": line 1: the forindiset loop needs a set, not nothing.\n"
