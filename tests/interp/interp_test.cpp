@@ -133,6 +133,12 @@ TEST_F(Interp, ErrorTraces) {
        "Error: file \"prog\": line 1: argument 1 of `add' must be an integer, not a text.\n"
        "Error: file \"prog\": line 1: in return statement\n"
        "Error: file \"prog\": line 1: in function: `set'\n"},
+      {"func f(a) {\n if (a) {\n  return(add(\"x\", 1))\n } else { return(a) }\n}\nproc main() { set(y, f(1)) }",
+       false, "",
+       "Error: file \"prog\": line 3: argument 1 of `add' must be an integer, not a text.\n"
+       "Error: file \"prog\": line 3: in return statement\n"
+       "Error: file \"prog\": line 2: in if statement\n"
+       "Error: file \"prog\": line 6: in function: `set'\n"},
       // break and continue outside any loop end the routine with an error.
       {"proc main() { \"a\" break() \"b\" }", false, "a", "Error: file \"prog\": line 1: `break' outside any loop.\n"},
       {"proc main() { call p() } proc p() {\n if (1) { continue() } }", false, "",
