@@ -44,6 +44,10 @@ struct c_elem {
   Place c_place = Place::direct;
   int c_refs = 0;            // CacheRef handles on the element
   CACHE c_cache = nullptr;   // its cache; null once gone
+  // The tree keeper's word for the element (see set_tree_keeper): the
+  // report language's hold on the element's current tree, or null. The
+  // cache never looks at it.
+  void* c_keeper = nullptr;
 };
 
 // Elements by key, for a cache: an open-addressing table (linear probing,

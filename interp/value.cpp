@@ -18,13 +18,6 @@ std::vector<RcObject*>& doomed() {
 }
 bool deleting = false;
 
-// The holds of cached trees, by element, while any value points into the
-// tree the element has now.
-std::unordered_map<CACHEEL, NodeHold*>& holds_by_element() {
-  static auto* holds = new std::unordered_map<CACHEEL, NodeHold*>;
-  return *holds;
-}
-
 // The owner of the node values of the trees the program made: never
 // deleted (its trees are freed by free_run_trees).
 RcObject* run_trees_owner() {
@@ -84,38 +77,38 @@ void RcObject::destroy() {
 
 // Node holds ---------------------------------------------------------------
 
+// An element's hold, while any value points into the tree the element has
+// now, is in its c_keeper.
+
 NodeHold::~NodeHold() {
   if (owned_) {
     free_nodes(root_);
     return;
   }
-  auto& holds = holds_by_element();
-  auto it = holds.find(rec_.get());
-  if (it != holds.end() && it->second == this) holds.erase(it);
+  CACHEEL cel = rec_.get();
+  if (cel->c_keeper == this) cel->c_keeper = nullptr;
 }
 
 NodeHold* NodeHold::of(const CacheRef& rec) {
   CACHEEL cel = rec.get();
   ASSERT(cel && cel->c_node);
-  auto& holds = holds_by_element();
   static bool keeper_set = false;
   if (!keeper_set) {
     set_tree_keeper(&NodeHold::keep_tree);
     keeper_set = true;
   }
-  auto it = holds.find(cel);
-  if (it != holds.end() && it->second->root_ == cel->c_node) return it->second;
+  auto* held = static_cast<NodeHold*>(cel->c_keeper);
+  if (held && held->root_ == cel->c_node) return held;
   auto* hold = new NodeHold(rec, cel->c_node);
-  holds[cel] = hold;
+  cel->c_keeper = hold;
   return hold;
 }
 
 bool NodeHold::keep_tree(CACHEEL cel, NODE tree) {
-  auto& holds = holds_by_element();
-  auto it = holds.find(cel);
-  if (it == holds.end() || it->second->root_ != tree) return false;
-  it->second->owned_ = true;
-  holds.erase(it);
+  auto* held = static_cast<NodeHold*>(cel->c_keeper);
+  if (!held || held->root_ != tree) return false;
+  held->owned_ = true;
+  cel->c_keeper = nullptr;
   return true;
 }
 
