@@ -1,5 +1,6 @@
 #include "interp/value.h"
 
+#include <cstring>
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
@@ -266,10 +267,14 @@ void TableObj::grow() {
 
 // Values -------------------------------------------------------------------
 
-Value Value::text(std::string s) {
-  auto* t = new TextObj(std::move(s));
-  return text(t);
+TextObj* TextObj::make(std::string_view s) {
+  void* at = ::operator new(sizeof(TextObj) + s.size());
+  auto* t = new (at) TextObj(s.size());
+  if (!s.empty()) std::memcpy(t->chars(), s.data(), s.size());
+  return t;
 }
+
+Value Value::text(std::string_view s) { return text(TextObj::make(s)); }
 
 Value Value::text(TextObj* t) { return t ? holding(Kind::text, t) : Value(); }
 
@@ -316,7 +321,7 @@ Value Value::set(IndiseqPtr seq) {
 std::string_view Value::as_text() const {
   if (kind_ == Kind::none) return {};
   ASSERT(kind_ == Kind::text);
-  return static_cast<TextObj*>(obj_)->str;
+  return static_cast<TextObj*>(obj_)->view();
 }
 
 TextObj* Value::text_obj() const {

@@ -81,9 +81,19 @@ class RcObject {
 
 class Value;
 
-struct TextObj : RcObject {
-  explicit TextObj(std::string s) : str(std::move(s)) {}
-  const std::string str;
+// A text's characters follow the object in one allocation, so that a text
+// is one block of memory (texts are compared and copied by the million).
+class TextObj : public RcObject {
+ public:
+  static TextObj* make(std::string_view s);
+  std::string_view view() const { return {chars(), size_}; }
+  // Frees what make allocated (the object with its characters).
+  static void operator delete(void* p) { ::operator delete(p); }
+
+ private:
+  explicit TextObj(std::size_t size) : size_(size) {}
+  char* chars() const { return const_cast<char*>(reinterpret_cast<const char*>(this + 1)); }
+  const std::size_t size_;
 };
 
 struct ListObj;
@@ -205,7 +215,7 @@ class Value {
     return v;
   }
   static Value boolean(bool b) { return integer(b ? 1 : 0); }
-  static Value text(std::string s);
+  static Value text(std::string_view s);
   static Value text(TextObj* t);  // shares t (nothing for null)
   static Value person(CacheRef rec) { return record(Kind::person, std::move(rec)); }
   static Value family(CacheRef rec) { return record(Kind::family, std::move(rec)); }
