@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <string>
 
+#include "app/batch_check.h"
 #include "app/batch_port.h"
 #include "app/session.h"
 #include "btree/btree.h"
@@ -31,11 +32,12 @@ constexpr const char* batch_usage =
     "       kinloom-batch DATABASE export FILE\n"
     "       kinloom-batch DATABASE stats\n"
     "       kinloom-batch DATABASE report PROGRAM [OUTPUT]\n"
+    "       kinloom-batch DATABASE check\n"
     "       kinloom-batch --help\n";
 
 constexpr const char* batch_help =
-    "kinloom-batch: Kinloom's GEDCOM import and export, its database statistics and\n"
-    "its report programs, for scripts and large files.\n"
+    "kinloom-batch: Kinloom's GEDCOM import and export, its database statistics,\n"
+    "its report programs and its database check, for scripts and large files.\n"
     "\n"
     "  kinloom-batch DATABASE import [--strict] FILE\n"
     "      Checks the GEDCOM file FILE and, when it has no errors, adds its records\n"
@@ -66,13 +68,22 @@ constexpr const char* batch_help =
     "      line each (an empty answer once it has ended). Messages, what the\n"
     "      program prints and its errors go to standard error. Reads only:\n"
     "      others may have DATABASE open for reading.\n"
+    "  kinloom-batch DATABASE check\n"
+    "      Checks the whole of DATABASE and says whether it is sound: the record\n"
+    "      store's files, every record readable and of the kind of its key, every\n"
+    "      link leading to a record of the right kind, every link between a person\n"
+    "      and a family held on both sides, the name and reference indexes matching\n"
+    "      the records, and the keys the file xrefs would issue. Prints one line\n"
+    "      per problem, naming the records, then a summary; exits 0 when the\n"
+    "      database is sound, 1 when it has problems. Reads only.\n"
     "\n"
     "DATABASE is found as kinloom finds it, through KLDATABASES. The counts and\n"
     "the closing message go to standard output; errors go to standard error.\n"
     "On a terminal, long work shows its progress on standard error.\n"
     "\n"
     "Exit status: 0 when the work was done (a report: the program ran\n"
-    "successfully), 1 when it was refused or failed, 2 on wrong usage.\n";
+    "successfully; a check: the database is sound), 1 when it was refused or\n"
+    "failed (or a check found problems), 2 on wrong usage.\n";
 
 BatchPort* port = nullptr;
 
@@ -181,7 +192,8 @@ int batch_main(int argc, char** argv) {
   bool with_file = command == "import" || command == "export";
   const bool strict = command == "import" && argc == 5 && std::strcmp(argv[3], "--strict") == 0;
   bool report = command == "report" && (argc == 4 || argc == 5);
-  if (!(with_file && argc == 4) && !strict && !(command == "stats" && argc == 3) && !report) {
+  const bool alone = command == "stats" || command == "check";
+  if (!(with_file && argc == 4) && !strict && !(alone && argc == 3) && !report) {
     std::fputs(batch_usage, stderr);
     return BATCH_USAGE;
   }
@@ -221,17 +233,21 @@ int batch_main(int argc, char** argv) {
   Created created;
   if (!open_database(argv[1], command == "import", &created)) return BATCH_FAILED;
   batch.window_to_err = false;
-  init_kinloom();
+  // The check reads the database as it is on disk, the file xrefs too,
+  // and needs nothing of a session.
+  if (command != "check") init_kinloom();
 
   if (with_file) batch.answers.push_back(file);
   set_import_mending(!strict);
+  bool sound = true;
   bool ok = command == "import"   ? import_from_file()
             : command == "export" ? archive_in_file()
             : report              ? run_report(batch, argv[3], argc == 5 ? argv[4] : nullptr)
+            : command == "check"  ? (sound = check_command(), true)
                                   : show_stats();
   batch.finish(ok);
   close_kinloom();
   // A database made for a file that was refused would only be in the way.
   if (!ok) remove_created(readpath, created);
-  return ok ? BATCH_OK : BATCH_FAILED;
+  return ok && sound ? BATCH_OK : BATCH_FAILED;
 }

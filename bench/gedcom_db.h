@@ -114,6 +114,8 @@ class GedcomDb {
   }
 
   const std::vector<BenchPerson>& persons() const { return persons_; }
+  // The database directory (once built).
+  const std::string& path() const { return db_; }
   int families() const { return nfams_; }
 
  private:

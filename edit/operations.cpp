@@ -8,9 +8,14 @@
 #include "edit/add_indi.h"
 #include "edit/add_spouse.h"
 #include "edit/advanced_edit.h"
+#include "edit/delete_indi.h"
 #include "edit/edit_family.h"
 #include "edit/edit_indi.h"
 #include "edit/edit_record.h"
+#include "edit/merge_fams.h"
+#include "edit/merge_indis.h"
+#include "edit/remove_from_family.h"
+#include "edit/swap.h"
 #include "support/fatal.h"
 #include "support/messages.h"
 #include "support/session.h"
@@ -26,8 +31,8 @@ struct EditEntry {
   EditFunction run;
 };
 
-// Every operation, in the order of EditOp. Operations still to come have
-// no function.
+// Every operation, in the order of EditOp. An operation whose function is
+// taken away (set_edit_function, for tests) does nothing.
 std::array<EditEntry, NUM_EDIT_OPS> table = {{
     {EditOp::edit_indi, nullptr, [](const EditArgs& a, bool may) { return edit_indi(a.indi, may); }},
     {EditOp::edit_family, nullptr,
@@ -50,13 +55,21 @@ std::array<EditEntry, NUM_EDIT_OPS> table = {{
      [](const EditArgs& a, bool) { return add_spouse(a.indi, a.fam, a.flag); }},
     {EditOp::add_family, ronlya,
      [](const EditArgs& a, bool) { return add_family(a.indi, a.indi2, a.child); }},
-    {EditOp::remove_child, ronlye, nullptr},
-    {EditOp::remove_spouse, ronlye, nullptr},
-    {EditOp::delete_indi, ronlye, nullptr},
-    {EditOp::swap_children, ronlye, nullptr},
-    {EditOp::swap_families, ronlye, nullptr},
-    {EditOp::merge_indis, ronlym, nullptr},
-    {EditOp::merge_fams, ronlym, nullptr},
+    {EditOp::remove_child, ronlye,
+     [](const EditArgs& a, bool) { return remove_child(a.indi, a.fam, a.flag); }},
+    {EditOp::remove_spouse, ronlye,
+     [](const EditArgs& a, bool) { return remove_spouse(a.indi, a.fam, a.flag); }},
+    {EditOp::delete_indi, ronlye,
+     [](const EditArgs& a, bool) -> NODE {
+       // The person is gone: there is no record to go on with.
+       delete_indi(a.indi, a.flag);
+       return nullptr;
+     }},
+    {EditOp::swap_children, ronlye, [](const EditArgs& a, bool) { return swap_children(a.fam); }},
+    {EditOp::swap_families, ronlye, [](const EditArgs& a, bool) { return swap_families(a.indi); }},
+    {EditOp::merge_indis, ronlym,
+     [](const EditArgs& a, bool) { return merge_indis(a.indi, a.indi2); }},
+    {EditOp::merge_fams, ronlym, [](const EditArgs& a, bool) { return merge_fams(a.fam, a.fam2); }},
 }};
 
 EditEntry& entry(EditOp op) {

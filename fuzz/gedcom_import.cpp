@@ -1,7 +1,7 @@
 // Imports arbitrary bytes as a GEDCOM file into a scratch database: the
 // validation pass and the loading pass must never crash; a refused file
 // must leave the database as it was, and a loaded one a sound database
-// holding the records counted.
+// (gedlib/db_check.h) holding the records counted.
 #include <unistd.h>
 
 #include <cstddef>
@@ -13,6 +13,7 @@
 
 #include "btree/btree.h"
 #include "gedcom/import.h"
+#include "gedlib/db_check.h"
 #include "gedlib/xref.h"
 #include "support/strings.h"
 #include "support/user_port.h"
@@ -77,11 +78,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   bool loaded = import_gedcom(in.get(), "in.ged");
   if (!loaded && records_in_use() != before) std::abort();
   if (loaded && runs % 20 == 0) {
-    std::string why;
-    if (!checkbtree(BTR, &why)) {
-      std::fprintf(stderr, "unsound database: %s\n", why.c_str());
-      std::abort();
-    }
+    // The store, the records, the indexes and the keys are sound (links
+    // held on one side only, and pointers to records of another kind, are
+    // what a file may hold and the import lets through).
+    for (const DbProblem& p : check_database())
+      if (p.fault != DbFault::link && p.fault != DbFault::pointer) {
+        std::fprintf(stderr, "unsound database: %s\n", p.text.c_str());
+        std::abort();
+      }
   }
   return 0;
 }

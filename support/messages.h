@@ -192,6 +192,14 @@ inline constexpr const char* chknix = "Name index %s: \"%s\" for %s is not a nam
 inline constexpr const char* chkrix = "Reference index %s: \"%s\" for %s is not the reference of that record.";
 inline constexpr const char* chkwix = "%s index %s: \"%s\" for %s belongs under another index key.";
 inline constexpr const char* chktwc = "%s index %s: \"%s\" for %s is filed more than once.";
+inline constexpr const char* chkstr = "The record store is damaged: %s.";
+inline constexpr const char* chkxrf = "xrefs: the file of record keys cannot be read.";
+inline constexpr const char* chkxnx = "%s: the xrefs file would issue this key again (it issues %c%d next).";
+inline constexpr const char* chkxfr = "%s: the xrefs file holds this key as free for reuse.";
+inline constexpr const char* chkxbd = "xrefs: the free key number %c%d was never issued.";
+inline constexpr const char* chkxdp = "xrefs: the free key %s is listed more than once.";
+inline constexpr const char* chksnd = "The database `%s' is sound: %ld records and %ld index records checked.";
+inline constexpr const char* chkprn = "The database `%s' has %d problem(s): %ld records and %ld index records checked.";
 inline constexpr const char* idpdel = "Who do you want to remove from the database?";
 inline constexpr const char* cfpdel = "Are you sure you want to remove the person from the database?";
 inline constexpr const char* haslnk = "This family still has links; not removed.";
@@ -218,6 +226,11 @@ inline constexpr const char* noxmrg = "Two parents of different sexes cannot be 
 inline constexpr const char* cfpmrg = "Do you really want to merge these two persons?";
 inline constexpr const char* nofmrg = "A family cannot be merged with itself.";
 inline constexpr const char* cffmrg = "Do you really want to merge these two families?";
+// Links that imported or damaged records hold on one side only (or that
+// lead to no record), met while removing, deleting and merging.
+inline constexpr const char* onermv = "%s and family %s were linked on one side only; the link was removed.";
+inline constexpr const char* delone = "The person was removed; links held on one side only were dropped: %s.";
+inline constexpr const char* mrgone = "The records were merged; links held on one side only were mended or dropped: %s.";
 inline constexpr const char* misnam = "Missing NAME line in INDI record; record ignored.\n";
 inline constexpr const char* noiref = "FAM record has no INDI references; record ignored.\n";
 inline constexpr const char* gdcker = "Checking GEDCOM file %s for errors.\n";

@@ -79,7 +79,8 @@ std::optional<std::string> filepath(std::string_view name, std::string_view /*mo
                                     std::string_view path) {
   if (name.empty()) return std::nullopt;
   if (path.empty() || name[0] == '/' || name[0] == '.') return std::string(name);
-  if (name.size() + path.size() > 99) return std::nullopt;
+  // The whole search path is not bounded (a path of several long
+  // directories is usual); each candidate is a string of its own.
   std::size_t pos = 0;
   while (pos < path.size()) {
     std::size_t end = path.find(':', pos);

@@ -40,8 +40,7 @@ bool allwhite(std::string_view s);
 // The file to use for name under the colon-separated search path: name
 // itself when path is empty or name begins with '/' or '.', else the first
 // directory of path holding an entry of that name (the search stops at an
-// empty component), else name. nullopt for an empty name, or when name and
-// path together exceed 99 characters.
+// empty component), else name. nullopt for an empty name.
 std::optional<std::string> filepath(std::string_view name, std::string_view mode,
                                     std::string_view path);
 

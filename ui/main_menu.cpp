@@ -53,9 +53,9 @@ void add_menu() {
 
 void del_menu() {
   switch (sub_menu_key(del_menu_win, 1, 30, "csiq", &help_table(HelpScreen::del_menu))) {
-    case 'c': break;  // a child from a family
-    case 's': break;  // a spouse from a family
-    case 'i': break;  // a person from the database
+    case 'c': run_edit(EditOp::remove_child); break;
+    case 's': run_edit(EditOp::remove_spouse); break;
+    case 'i': run_edit(EditOp::delete_indi, {.flag = true}); break;
     default: break;
   }
 }

@@ -1,6 +1,6 @@
 // The table of operations: the read-only refusals, done once there; the
-// editing of records running read-only as a view; operations still to
-// come doing nothing; and the expanded view of a person.
+// editing of records running read-only as a view; and the expanded view
+// of a person.
 #include "edit/operations.h"
 
 #include <gtest/gtest.h>
@@ -44,7 +44,10 @@ TEST_F(Operations, AReadOnlySessionIsRefusedOnceWithThePartsTexts) {
   } cases[] = {
       {EditOp::add_indi, ronlya},   {EditOp::add_family, ronlya}, {EditOp::add_source, ronlya},
       {EditOp::add_event, ronlya},  {EditOp::add_other, ronlya},  {EditOp::add_child, ronlye},
-      {EditOp::add_spouse, ronlye},
+      {EditOp::add_spouse, ronlye}, {EditOp::remove_child, ronlye},
+      {EditOp::remove_spouse, ronlye}, {EditOp::delete_indi, ronlye},
+      {EditOp::swap_children, ronlye}, {EditOp::swap_families, ronlye},
+      {EditOp::merge_indis, ronlym}, {EditOp::merge_fams, ronlym},
   };
   for (const Case& c : cases) {
     port.reset();
@@ -80,20 +83,6 @@ TEST_F(Operations, TheMayChangeFlagFollowsTheSession) {
   run_edit(EditOp::edit_other);
   set_edit_function(EditOp::edit_other, before);
   EXPECT_EQ(seen, (std::vector<bool>{true, false}));
-}
-
-TEST_F(Operations, OperationsStillToComeDoNothing) {
-  for (EditOp op : {EditOp::remove_child, EditOp::remove_spouse, EditOp::delete_indi,
-                    EditOp::swap_children, EditOp::swap_families, EditOp::merge_indis,
-                    EditOp::merge_fams}) {
-    EXPECT_FALSE(edit_available(op));
-    readonly = 1;
-    EXPECT_FALSE(edit_refused(op));
-    EXPECT_EQ(run_edit(op, {.indi = key_to_indi("I1")}), nullptr);
-    readonly = 0;
-  }
-  EXPECT_TRUE(port.messages.empty());
-  EXPECT_TRUE(port.prompts.empty());
 }
 
 TEST_F(Operations, TheExpandedViewShowsEachRecordReferredToOnceAndChangesNothing) {

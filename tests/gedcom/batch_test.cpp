@@ -16,6 +16,7 @@
 
 #include "common/run_batch.h"
 #include "gedcom_fixture.h"
+#include "support/messages.h"
 
 namespace {
 
@@ -28,6 +29,7 @@ const char* usage_text =
     "       kinloom-batch DATABASE export FILE\n"
     "       kinloom-batch DATABASE stats\n"
     "       kinloom-batch DATABASE report PROGRAM [OUTPUT]\n"
+    "       kinloom-batch DATABASE check\n"
     "       kinloom-batch --help\n";
 
 class Batch : public ::testing::Test {
@@ -42,7 +44,7 @@ class Batch : public ::testing::Test {
 TEST_F(Batch, WrongUsage) {
   for (const std::vector<std::string>& args :
        {std::vector<std::string>{}, {"db"}, {"db", "import"}, {"db", "stats", "x"},
-        {"db", "export", "a", "b"}, {"db", "load", "f"}, {"--help", "x"},
+        {"db", "check", "x"}, {"db", "export", "a", "b"}, {"db", "load", "f"}, {"--help", "x"},
         {"db", "import", "--mend", "f"}, {"db", "export", "--strict", "f"}}) {
     Ran r = batch(args);
     EXPECT_EQ(r.code, 2);
@@ -56,6 +58,7 @@ TEST_F(Batch, Help) {
   Ran r = batch({"--help"});
   EXPECT_EQ(r.code, 0);
   EXPECT_NE(r.out.find("kinloom-batch DATABASE import [--strict] FILE"), std::string::npos);
+  EXPECT_NE(r.out.find("kinloom-batch DATABASE check\n      Checks"), std::string::npos);
   EXPECT_NE(r.out.find("Exit status"), std::string::npos);
   EXPECT_EQ(r.err, "");
 }
@@ -90,6 +93,32 @@ TEST_F(Batch, ImportCreatesTheDatabaseThenStatsAndExport) {
   EXPECT_EQ(out.substr(out.find("0 @")),
             "0 @F1@ FAM\n1 HUSB @I2@\n1 WIFE @I1@\n0 @I1@ INDI\n1 NAME Ann /Smith/\n1 FAMS @F1@\n"
             "0 @I2@ INDI\n1 NAME Bob /Smith/\n1 FAMS @F1@\n0 TRLR\n");
+}
+
+TEST_F(Batch, CheckSaysWhetherTheDatabaseIsSound) {
+  write_file(path("in.ged"), family_file);
+  ASSERT_EQ(batch({"db", "import", "in.ged"}).code, 0);
+  Ran r = batch({"db", "check"});
+  EXPECT_EQ(r.code, 0);
+  EXPECT_EQ(r.out, "The database `db' is sound: 3 records and 2 index records checked.\n");
+  EXPECT_EQ(r.err, "");
+
+  // Bob's record loses its family, behind the program's back.
+  BTREE bt = openbtree(path("db"), false, true);
+  ASSERT_NE(bt, nullptr);
+  ASSERT_TRUE(addrecord(bt, str2rkey("I2"), "0 @I2@ INDI\n1 NAME Bob /Smith/\n"));
+  closebtree(bt);
+  r = batch({"db", "check"});
+  EXPECT_EQ(r.code, 1);
+  EXPECT_EQ(r.out,
+            "I2: 0 FAMS line(s) for F1, but F1 has 1 HUSB or WIFE line(s) for I2.\n"
+            "The database `db' has 1 problem(s): 3 records and 2 index records checked.\n");
+  EXPECT_EQ(r.err, "");
+  // A database that is not there.
+  r = batch({"nodb", "check"});
+  EXPECT_EQ(r.code, 1);
+  EXPECT_EQ(r.out, "");
+  EXPECT_FALSE(std::filesystem::exists(path("nodb")));
 }
 
 TEST_F(Batch, NotesOfDroppedRecordsFollowTheRowsShownBeforeThem) {
@@ -317,6 +346,14 @@ TEST_F(Batch, KilledOrInterruptedAtAnyMomentTheDatabaseOpensSound) {
     for (const auto& [key, text] : all_records(bt)) n += key[0] == 'I';
     EXPECT_TRUE(n == 0 || n == persons) << n;
     closebtree(bt);
+    // Records, links, indexes and keys agree; killed while the database
+    // was being made, it may still lack a complete file xrefs.
+    const Ran check = batch({db, "check"});
+    if (check.code != 0) {
+      EXPECT_EQ(check.code, 1);
+      EXPECT_EQ(check.out.substr(0, check.out.find('\n')), chkxrf) << check.out;
+      EXPECT_NE(check.out.find("has 1 problem(s)"), std::string::npos) << check.out;
+    }
   }
 }
 

@@ -11,6 +11,7 @@
 
 #include "gedcom/export.h"
 #include "gedcom_fixture.h"
+#include "gedlib/db_check.h"
 
 namespace {
 
@@ -135,6 +136,8 @@ TEST_F(RealFiles, EachIsLoadedOrRefusedAndTheRoundTripHolds) {
     }
     EXPECT_EQ(port.messages.back(),
               std::string("Added ") + x.added + " records from file `" + x.file + "'.");
+    // Loaded, the database is sound.
+    for (const DbProblem& p : check_database()) ADD_FAILURE() << p.text;
 
     std::string first = export_to("first.ged");
     switch_db(std::string("again-") + x.file);

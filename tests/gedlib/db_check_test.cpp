@@ -4,14 +4,18 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <filesystem>
+#include <map>
 #include <string>
+#include <vector>
 
 #include "common/library_db.h"
 #include "common/scripted_port.h"
 #include "gedlib/name.h"
 #include "gedlib/name_index.h"
 #include "gedlib/refn_index.h"
+#include "gedlib/xref.h"
 
 namespace {
 
@@ -117,6 +121,113 @@ TEST_F(DbCheck, EachFaultIsFoundAndNamed) {
     std::filesystem::copy(copy / "db", db.path(), std::filesystem::copy_options::recursive);
     ASSERT_TRUE(db.reopen());
   }
+}
+
+// Writes the key file "xrefs" from its words: the five counts (I F E S
+// X), then each kind's next number and the numbers taken back.
+void put_xrefs(const std::string& db, const std::vector<std::int32_t>& words) {
+  write_file(db + "/xrefs",
+             std::string(reinterpret_cast<const char*>(words.data()), words.size() * 4));
+}
+
+TEST_F(DbCheck, ProblemsSayWhatKindOfFaultTheyAre) {
+  put("I2", "0 @I2@ INDI\n1 NAME Eva /Elm/\n1 SEX F\n1 SOUR @S9@\n");
+  put("I3", "0 @I3@ INDI\n2 NAME Cain /Ash/\n");
+  std::map<DbFault, int> faults;
+  for (const DbProblem& p : check_database()) ++faults[p.fault];
+  // I3 cannot be read, so F1's CHIL line leads nowhere, as does I2's
+  // SOUR; neither names F1 back; Eva is not filed and neither Eve nor Cain
+  // is backed.
+  EXPECT_EQ(faults, (std::map<DbFault, int>{{DbFault::record, 1},
+                                            {DbFault::pointer, 2},
+                                            {DbFault::link, 2},
+                                            {DbFault::index, 3}}));
+}
+
+TEST_F(DbCheck, TheKeysTheXrefsFileWouldIssue) {
+  // Sound: I1-I3, F1 and S1 in use; I4 was issued for a record never
+  // stored (a change stopped short), and F2 taken back.
+  put_xrefs(db.path(), {1, 2, 1, 1, 1, 5, 3, 2, 1, 2, 1});
+  EXPECT_EQ(database_problems(), "");
+  struct Case {
+    const char* what;
+    std::vector<std::int32_t> words;
+    const char* want;
+  } cases[] = {
+      {"keys issued again", {1, 1, 1, 1, 1, 3, 1, 1, 1, 1},
+       "F1: the xrefs file would issue this key again (it issues F1 next).\n"
+       "I3: the xrefs file would issue this key again (it issues I3 next).\n"
+       "S1: the xrefs file would issue this key again (it issues S1 next).\n"},
+      {"a live key free for reuse", {3, 1, 1, 1, 1, 4, 2, 4, 2, 1, 2, 1},
+       "I2: the xrefs file holds this key as free for reuse.\n"
+       "xrefs: the free key number I4 was never issued.\n"},
+      {"a key free twice", {4, 1, 1, 1, 1, 5, 0, 4, 4, 2, 1, 2, 1},
+       "xrefs: the free key number I0 was never issued.\n"
+       "xrefs: the free key I4 is listed more than once.\n"},
+      {"a file cut short", {1, 1, 1, 1, 1, 4, 2, 1, 2},
+       "xrefs: the file of record keys cannot be read.\n"},
+      {"a count below one", {0, 1, 1, 1, 1, 4, 2, 1, 2, 1},
+       "xrefs: the file of record keys cannot be read.\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    put_xrefs(db.path(), c.words);
+    EXPECT_EQ(database_problems(), c.want);
+    for (const DbProblem& p : check_database()) EXPECT_EQ(p.fault, DbFault::keys);
+  }
+  put_xrefs(db.path(), {1, 2, 1, 1, 1, 5, 3, 2, 1, 2, 1});
+}
+
+TEST_F(DbCheck, ADamagedRecordStoreIsTheOneProblem) {
+  // The largest file of the store, the block holding the records, loses
+  // its last byte.
+  std::filesystem::path block;
+  for (const auto& e : std::filesystem::recursive_directory_iterator(db.path()))
+    if (e.is_regular_file() && e.path().parent_path() != db.path() &&
+        (block.empty() || e.file_size() > std::filesystem::file_size(block)))
+      block = e.path();
+  ASSERT_FALSE(block.empty());
+  std::filesystem::resize_file(block, std::filesystem::file_size(block) - 1);
+  const std::string found = database_problems();
+  EXPECT_EQ(found.rfind("The record store is damaged: ", 0), 0u) << found;
+  EXPECT_EQ(std::count(found.begin(), found.end(), '\n'), 1) << found;
+  EXPECT_EQ(check_database()[0].fault, DbFault::store);
+}
+
+TEST_F(DbCheck, RecordsAreReadAsTheProgramReadsThem) {
+  // Lines of every form: the check finds a record unreadable exactly when
+  // the program cannot read it, and finds its pointers however written.
+  const char* texts[] = {
+      "0 @S1@ SOUR\n1 REFN s-1\n1 TITL Book\n",
+      "0 @S1@ SOUR\n1 REFN s-1\n1  TITL two blanks\n",
+      "0 @S1@ SOUR\n1 REFN s-1\n1\tTITL a tab\n",
+      "0 @S1@ SOUR\n1 REFN s-1\n1 TITL trailing  \r\n",
+      "  0 @S1@ SOUR\n1 REFN s-1\n",
+      "0 @S1@ SOUR\n1 REFN s-1\n\n1 TITL after an empty line\n",
+      "0 @S1@ SOUR\n1 REFN s-1\n001 TITL\n002 DATE x\n",
+      "0 @S1@ SOUR\n1 REFN s-1\n1 @\n",
+      "0 @S1@ SOUR\n1 REFN s-1\n1 @@ X\n",
+      "0 @S1@ SOUR\n1 REFN s-1\n1 @N1@NOTE\n",
+      "0 @S1@ SOUR\n1 REFN s-1\n1\n",
+      "0 @S1@ SOUR\n1 REFN s-1\n2 TITL too deep\n",
+      "0 @S1@ SOUR\n1 REFN s-1\n1 TITL",
+      "0 @S1@ SOUR\n1 REFN s-1\n0 @S2@ NOTE a second record\n",
+  };
+  for (const char* text : texts) {
+    SCOPED_TRACE(text);
+    put("S1", text);
+    NODE tree = string_to_node(std::string(text));
+    const bool readable = tree != nullptr;
+    free_nodes(tree);
+    const std::string found = database_problems();
+    EXPECT_EQ(found.find("S1: the record cannot be read.") == std::string::npos, readable) << found;
+  }
+  // Pointers written in any form count.
+  put("S1", "0 @S1@ SOUR\n1 REFN s-1\n1  NOTE   @S9@\n");
+  EXPECT_EQ(database_problems(), "S1: NOTE @S9@ leads to no record.\n");
+  put("S1", "0 @S1@ SOUR\n1 REFN s-1\n1 NOTE @S0009@\n1 NOTE @S123456789@\n");
+  EXPECT_EQ(database_problems(),
+            "S1: NOTE @S0009@ leads to no record.\nS1: NOTE @S123456789@ leads to no record.\n");
 }
 
 }  // namespace

@@ -14,19 +14,6 @@ class BrowseScreen : public BrowseSession {
  protected:
   void SetUp() override { start(smiths_ged); }
 
-  // t on the family screen, the second family named through a spouse
-  // (confirmed, since one person is found) or, when spouse is empty,
-  // through the child.
-  ::testing::AssertionResult second_family(std::string_view spouse, std::string_view child = "") {
-    auto r = keys_then("t", "Identify spouse/parent in second family, if known.");
-    if (r) r = answer(spouse, "");
-    if (r && spouse.empty()) r = keys_then("", "Identify child in second family.");
-    if (r && spouse.empty()) r = answer(child, "");
-    if (r) r = keys_then("", "Is this the person?  Select if so.");
-    if (r) r = keys("i", twofam_title);
-    return r;
-  }
-
   // The person line of the person screen.
   std::string person() const { return content(1); }
 
@@ -106,21 +93,6 @@ TEST_F(BrowseScreen, PersonScreenNavigation) {
   EXPECT_EQ(message_line(), "There is no one in the database with that name or key.");
   EXPECT_EQ(person(), "person: Sarah LEE (SL-1)");
   ASSERT_TRUE(keys("q", main_title));
-}
-
-// The keys whose operations (removing, swapping, merging) are still to
-// come.
-TEST_F(BrowseScreen, KeysWithoutTheirOperationsChangeNothing) {
-  ASSERT_TRUE(browse_to("John/Smith", person_title));
-  const Rows before = contents(1, 22);
-  term->type("rdx");
-  ASSERT_TRUE(term->wait_quiet());
-  EXPECT_EQ(contents(1, 22), before);
-  ASSERT_TRUE(keys("u", family_title));
-  const Rows fam = contents(1, 22);
-  term->type("rdx");
-  ASSERT_TRUE(term->wait_quiet());
-  EXPECT_EQ(contents(1, 22), fam);
 }
 
 TEST_F(BrowseScreen, FamilyScreen) {

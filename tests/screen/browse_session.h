@@ -90,6 +90,19 @@ class BrowseSession : public testing::Test {
     return answer(name, title);
   }
 
+  // t on the family screen, the second family named through a spouse
+  // (confirmed, since one person is found; a spouse of one family) or,
+  // when spouse is empty, through the child.
+  ::testing::AssertionResult second_family(std::string_view spouse, std::string_view child = "") {
+    auto r = keys_then("t", "Identify spouse/parent in second family, if known.");
+    if (r) r = answer(spouse, "");
+    if (r && spouse.empty()) r = keys_then("", "Identify child in second family.");
+    if (r && spouse.empty()) r = answer(child, "");
+    if (r) r = keys_then("", "Is this the person?  Select if so.");
+    if (r) r = keys("i", twofam_title);
+    return r;
+  }
+
   // Columns 1 to 78 of row r (inside the box), trailing blanks removed.
   std::string content(int r) const {
     std::string s = term->text_at(r, 1, 78);

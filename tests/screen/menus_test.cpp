@@ -154,19 +154,6 @@ TEST_F(Menus, SubMenusCentredOnLargerTerminal) {
   EXPECT_EQ(term.wait_exit(), 0);
 }
 
-TEST_F(Menus, KeysOfOperationsStillToComeReturnToTheMainMenu) {
-  Terminal term = session();
-  at_main(term);
-  const std::string main_screen = term.screen();
-  for (const char* keys : {"dc", "ds", "di"}) {
-    term.type(keys);
-    ASSERT_TRUE(term.wait_quiet());
-    EXPECT_EQ(term.screen(), main_screen) << keys;
-  }
-  term.type("q");
-  EXPECT_EQ(term.wait_exit(), 0);
-}
-
 TEST_F(Menus, DatabaseAndMemoryStatistics) {
   Terminal term = session();
   at_main(term);

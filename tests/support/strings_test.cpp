@@ -49,7 +49,9 @@ TEST(Strings, FilePathSearch) {
   EXPECT_EQ(filepath("x", "r", a.path() + "::" + b.path()).value(), "x");
   EXPECT_EQ(filepath("y", "r", a.path() + "::" + b.path()).value(), a / "y");
   EXPECT_FALSE(filepath("", "r", a.path()).has_value());
-  EXPECT_FALSE(filepath(std::string(60, 'n'), "r", std::string(40, 'p')).has_value());
+  // A long search path is searched whole: its last directory counts too.
+  const std::string far = std::string(120, 'p') + ":" + std::string(60, 'q') + ":" + b.path();
+  EXPECT_EQ(filepath("x", "r", far).value(), b / "x");
   EXPECT_TRUE(fopenpath("x", "r", a.path() + ":" + b.path()) != nullptr);
   EXPECT_TRUE(fopenpath("z", "r", a.path()) == nullptr);
 }
