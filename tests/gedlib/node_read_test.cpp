@@ -581,7 +581,9 @@ TEST(StringToNode, ReadingAViewReadsAsInPlace) {
     EXPECT_EQ(lineno, lines_in_place) << text;
     EXPECT_EQ(port.out, shown_in_place) << text;
     ASSERT_EQ(!viewed, !in_place) << text;
-    if (viewed) EXPECT_EQ(node_to_string(viewed.get()), node_to_string(in_place.get())) << text;
+    if (viewed) {
+      EXPECT_EQ(node_to_string(viewed.get()), node_to_string(in_place.get())) << text;
+    }
   }
 }
 
