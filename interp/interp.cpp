@@ -116,8 +116,10 @@ bool run_program(const std::string& proc, const std::vector<Value>& args,
   current_run = &run;
   Code code = run_routine(def, args);
   current_run = outer;
-  // Every value of the run goes before the trees the run made.
+  // Every value of the run goes before the trees the run made, with the
+  // containers that hold one another (list(l) enqueue(l, l)).
   run.globals.clear();
+  collect_cycles();
   free_run_trees();
 
   finishrassa();

@@ -1,6 +1,8 @@
 #include "interp/output.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <limits>
 #include <memory>
 #include <vector>
 
@@ -38,9 +40,14 @@ void write_raw(std::string_view text) {
   if (std::fwrite(text.data(), 1, text.size(), s.Poutfp) != text.size()) s.write_failed = true;
 }
 
+// The column after text: counted from its last newline, or from the
+// column before it when it has none (and kept at the largest int).
 void adjust_cols(std::string_view text) {
   OutputState& s = st();
-  for (char c : text) s.curcol = c == '\n' ? 1 : s.curcol + 1;
+  const std::size_t nl = text.rfind('\n');
+  const long long after = static_cast<long long>(nl == std::string_view::npos ? text.size() : text.size() - nl - 1);
+  const long long col = (nl == std::string_view::npos ? s.curcol : 1) + after;
+  s.curcol = static_cast<int>(std::min<long long>(col, std::numeric_limits<int>::max()));
 }
 
 // Opens path (found through KLREPORTS) as the output file; false when it

@@ -71,6 +71,17 @@ TEST_F(BatchReport, QuestionsAreAnsweredFromStandardInput) {
   EXPECT_EQ(r.err, "Could not open file no/such/dir/x\nThe program was run successfully.\n");
 }
 
+TEST_F(BatchReport, AfterTheEndOfInputEveryQuestionGetsTheEmptyAnswer) {
+  // "x" is no number, so getint asks again and meets the end: 0. Every
+  // later question gets the empty answer, and the program runs to its end.
+  Ran r = report("proc main() { getstr(s) \"[\" s \"]\" getint(n) \" n=\" d(n) getint(m, \"More?\") \" m=\" d(m)"
+                 " set(p, 5) getindi(p) getstr(t) \" [\" t \"] \" d(p) }",
+                 {}, "hello\nx\n");
+  EXPECT_EQ(r.code, 0) << r.err;
+  EXPECT_EQ(r.out, "[hello] n=0 m=0 [] 5");
+  EXPECT_EQ(r.err, "The program was run successfully.\n");
+}
+
 TEST_F(BatchReport, FailuresAndTheirTrace) {
   Ran r = report("proc main() {\n \"partial\" call p()\n}\nproc p() { set(1, 2) }");
   EXPECT_EQ(r.code, 1);
