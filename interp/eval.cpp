@@ -181,15 +181,21 @@ inline bool bind_args(INTERP call, Frame& caller, INTERP def, Frame& callee) {
 }
 
 // Why a call may not go one level deeper (the run's step bound, the bound
-// on nesting, the stack), shown; always false.
+// on nesting, the stack), shown, and false; true when the steps only came
+// to a safe point.
 __attribute__((noinline, cold)) bool refuse_call(INTERP node) {
   const Run& run = *current_run;
-  if (run.steps > run.step_bound) return steps_exceeded(node);
-  if (run.depth >= MAX_CALL_DEPTH)
+  if (run.steps > run.step_bound && !steps_exceeded(node)) return false;
+  if (run.depth >= MAX_CALL_DEPTH) {
     run_error(node, calldp, MAX_CALL_DEPTH);
-  else
+    return false;
+  }
+  const char* here = static_cast<const char*>(__builtin_frame_address(0));
+  if (reinterpret_cast<std::uintptr_t>(here) < reinterpret_cast<std::uintptr_t>(run.stack_floor)) {
     run_error(node, nestdp);
-  return false;
+    return false;
+  }
+  return true;  // only a safe point
 }
 
 // Counts a step and checks that a call may go one level deeper. Builtins
@@ -279,7 +285,13 @@ bool write_value(INTERP node, const Value& v) {
 }
 
 bool steps_exceeded(INTERP node) {
-  run_error(node, stepmx, current_run->max_steps);
+  Run& run = *current_run;
+  if (run.steps <= run.step_limit) {
+    check_signals();
+    run.step_bound = run.step_limit - run.steps > SAFE_POINT_STEPS ? run.steps + SAFE_POINT_STEPS : run.step_limit;
+    return true;
+  }
+  run_error(node, stepmx, run.max_steps);
   return false;
 }
 

@@ -110,7 +110,8 @@ bool run_program(const std::string& proc, const std::vector<Value>& args,
   run.prog = &prog;
   run.globals.resize(prog.globtab.size());
   run.max_steps = opts.max_steps;
-  run.step_bound = opts.max_steps > 0 ? opts.max_steps : std::numeric_limits<long>::max();
+  run.step_limit = opts.max_steps > 0 ? opts.max_steps : std::numeric_limits<long>::max();
+  run.step_bound = std::min(run.step_limit, SAFE_POINT_STEPS);
   run.stack_floor = stack_floor_now;
   Run* outer = current_run;
   current_run = &run;
