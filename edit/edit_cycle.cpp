@@ -1,10 +1,13 @@
 #include "edit/edit_cycle.h"
 
+#include <cerrno>
+
 #include "gedlib/edit_file.h"
 #include "gedlib/translat.h"
 #include "gedlib/tree_compare.h"
 #include "support/messages.h"
 #include "support/session.h"
+#include "support/strings.h"
 #include "support/user_port.h"
 
 namespace {
@@ -28,12 +31,12 @@ bool edited(const char** pmsg) {
 bool write_edit_file(const std::function<void(std::FILE*)>& write) {
   FilePtr fp = open_edit_file();
   if (!fp) {
-    mprintf(nofopn, editfile.c_str());
+    message(with_reason(strprintf(nofopn, editfile.c_str()), errno));
     return false;
   }
   write(fp.get());
   if (!close_edit_file(std::move(fp))) {
-    mprintf(nowrit, editfile.c_str());
+    message(with_reason(strprintf(nowrit, editfile.c_str()), errno));
     return false;
   }
   return true;

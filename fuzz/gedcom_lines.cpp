@@ -1,7 +1,8 @@
 // Arbitrary bytes through the GEDCOM line readers and tree builders: as a
 // file image (record by record, and whole), and as record text. Every tree
 // is measured, written back, copied, read again from its own text and
-// freed; a tree whose text does not read back the same is a fault.
+// freed; a tree whose text does not read back the same is a fault, and so
+// is record text that reads otherwise as a view than in place.
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
@@ -89,8 +90,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   read_file_image(data, size, false, nullptr);
   read_file_image(data, size, true, nullptr);
   read_file_image(data, size, false, table());
-  NODE tree = string_to_node(std::string(reinterpret_cast<const char*>(data), size));
+  const std::string text(reinterpret_cast<const char*>(data), size);
+  NODE tree = record_text_to_node(text);
+  const int viewed_lines = lineno;
   if (tree) check_tree(tree);
+  // Record text read as a view reads as it does in place.
+  std::string copy = text;
+  NODE in_place = string_to_node(copy.data());
+  if (!tree != !in_place || lineno != viewed_lines) std::abort();
+  if (tree && node_to_string(tree) != node_to_string(in_place)) std::abort();
+  free_nodes(in_place);
   free_nodes(tree);
   return 0;
 }

@@ -4,10 +4,10 @@
 // /dev/null; shell commands and questions are answered by a port that runs
 // nothing.
 //
-// Programs naming the builtins that can grow a value without bound in one
-// step (concat doubling a text, getel and setel lengthening a list to any
-// index) are passed over: running out of memory is the fatal stop, not a
-// fault. So are programs that read other files (include, copyfile), which
+// Programs naming the builtins that can grow a value without bound, or by
+// hundreds of megabytes, in one step (concat doubling a text, getel and
+// setel lengthening a list to ten million elements) are passed over:
+// running out of memory is the fatal stop, not a fault. So are programs that read other files (include, copyfile), which
 // could name a device that never ends.
 #include <stdlib.h>
 #include <unistd.h>

@@ -6,6 +6,7 @@
 #include "btree/btree.h"
 #include "gedlib/xref.h"
 #include "support/fatal.h"
+#include "support/flat_index.h"
 #include "support/messages.h"
 #include "support/user_port.h"
 
@@ -146,6 +147,85 @@ std::string key_of_root(NODE node) {
 
 }  // namespace
 
+// Element tables ----------------------------------------------------------
+
+namespace {
+
+// Keys are short ("I12"): those of up to eight bytes are hashed as one word.
+std::size_t key_hash(std::string_view key) {
+  if (key.size() > 8) return std::hash<std::string_view>{}(key);
+  std::uint64_t x = 0;
+  std::memcpy(&x, key.data(), key.size());
+  return static_cast<std::size_t>(hash_word(x ^ (static_cast<std::uint64_t>(key.size()) << 59)));
+}
+
+}  // namespace
+
+CacheTable::iterator CacheTable::find(std::string_view key) const {
+  if (size_ == 0) return end();
+  const std::size_t h = key_hash(key), mask = slots_.size() - 1;
+  for (std::size_t i = h & mask;; i = (i + 1) & mask) {
+    const Slot& s = slots_[i];
+    if (!s.second) return end();
+    if (s.hash == h && s.first == key) return &s;
+  }
+}
+
+CacheTable::iterator CacheTable::begin() const {
+  for (const Slot& s : slots_)
+    if (s.second) return &s;
+  return end();
+}
+
+bool CacheTable::emplace(std::string_view key, CACHEEL cel) {
+  ASSERT(cel);
+  if (find(key)) return false;
+  if (2 * (size_ + 1) > slots_.size()) grow();
+  const std::size_t h = key_hash(key), mask = slots_.size() - 1;
+  std::size_t i = h & mask;
+  while (slots_[i].second) i = (i + 1) & mask;
+  slots_[i] = Slot{key, cel, h};
+  ++size_;
+  return true;
+}
+
+std::size_t CacheTable::erase(std::string_view key) {
+  const Slot* found = find(key);
+  if (!found) return 0;
+  const std::size_t mask = slots_.size() - 1;
+  std::size_t hole = static_cast<std::size_t>(found - slots_.data());
+  // Entries after the hole whose place is at or before it move back into
+  // it, so that every entry stays reachable from its place.
+  for (std::size_t i = (hole + 1) & mask; slots_[i].second; i = (i + 1) & mask) {
+    const std::size_t home = slots_[i].hash & mask;
+    if (((i - home) & mask) >= ((i - hole) & mask)) {
+      slots_[hole] = slots_[i];
+      hole = i;
+    }
+  }
+  slots_[hole] = Slot{};
+  --size_;
+  return 1;
+}
+
+CACHEEL CacheTable::at(std::string_view key) const {
+  iterator it = find(key);
+  ASSERT(it);
+  return it->second;
+}
+
+void CacheTable::grow() {
+  std::vector<Slot> old = std::move(slots_);
+  slots_.assign(old.empty() ? 64 : old.size() * 2, Slot{});
+  const std::size_t mask = slots_.size() - 1;
+  for (const Slot& s : old) {
+    if (!s.second) continue;
+    std::size_t i = s.hash & mask;
+    while (slots_[i].second) i = (i + 1) & mask;
+    slots_[i] = s;
+  }
+}
+
 // Caches ----------------------------------------------------------------
 
 void set_tree_keeper(TreeKeeper keeper) { tree_keeper = keeper; }
@@ -219,6 +299,29 @@ CACHEEL key_to_cacheel(CACHE cache, std::string_view key, std::string_view tag) 
     }
   }
   if (!tag.empty() && cel->c_node->n_tag != tag) FATAL();
+  return cel;
+}
+
+CACHEEL text_to_cacheel(CACHE cache, std::string_view key, std::string_view text) {
+  ASSERT(cache);
+  ASSERT(!key.empty());
+  auto it = cache->c_data.find(key);
+  CACHEEL cel = it == cache->c_data.end() ? nullptr : it->second;
+  if (cel && cel->c_place == Place::direct) return key_to_cacheel(cache, key, cache->c_tag);
+  NodePtr root(record_text_to_node(text));
+  if (!root || (!cache->c_tag.empty() && root->n_tag != cache->c_tag) || rmvat(root->n_xref) != key) {
+    // An element the cache knows is one of its kind: the text must be its record.
+    if (cel) FATAL();
+    return nullptr;
+  }
+  if (cel && cel->c_place == Place::indirect) {
+    if (cache->c_sizedir >= cache->c_maxdir) direct_to_indirect(cache);
+    unlink_indirect(cache, cel);
+  } else {
+    make_room(cache);
+    if (!cel) cel = new_element(cache, key);
+  }
+  put_direct(cache, cel, root.release());
   return cel;
 }
 

@@ -20,8 +20,8 @@
 
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <utility>
+#include <vector>
 
 #include "gedlib/node.h"
 
@@ -44,12 +44,50 @@ struct c_elem {
   Place c_place = Place::direct;
   int c_refs = 0;            // CacheRef handles on the element
   CACHE c_cache = nullptr;   // its cache; null once gone
+  // The tree keeper's word for the element (see set_tree_keeper): the
+  // report language's hold on the element's current tree, or null. The
+  // cache never looks at it.
+  void* c_keeper = nullptr;
+};
+
+// Elements by key, for a cache: an open-addressing table (linear probing,
+// at most half full; a removal moves the entries after it back, so no
+// slot is ever left dead) that keeps each key's hash beside it and views
+// the element's own c_key. The part of std::unordered_map's interface the
+// caches and their tests use.
+class CacheTable {
+ public:
+  struct Slot {
+    std::string_view first;  // the key
+    CACHEEL second = nullptr;
+    std::size_t hash = 0;
+  };
+  using iterator = const Slot*;
+
+  iterator find(std::string_view key) const;
+  iterator end() const { return nullptr; }
+  // Some element's slot (end() when there is none).
+  iterator begin() const;
+  // Enters cel under key (which views cel->c_key); false, and nothing
+  // changed, when key is there already.
+  bool emplace(std::string_view key, CACHEEL cel);
+  std::size_t erase(std::string_view key);
+  std::size_t count(std::string_view key) const { return find(key) ? 1 : 0; }
+  // The element of key, which must be there.
+  CACHEEL at(std::string_view key) const;
+  std::size_t size() const { return size_; }
+  bool empty() const { return size_ == 0; }
+
+ private:
+  void grow();
+  std::vector<Slot> slots_;  // a power of two of them, or none
+  std::size_t size_ = 0;
 };
 
 struct cache_s {
   // Key -> element, for every element on either list (and every held one).
   // The keys view the elements' own c_key.
-  std::unordered_map<std::string_view, CACHEEL> c_data;
+  CacheTable c_data;
   CACHEEL c_firstdir = nullptr;
   CACHEEL c_lastdir = nullptr;
   CACHEEL c_firstind = nullptr;
@@ -98,6 +136,14 @@ CACHEEL key_to_sour_cacheel(std::string_view key);
 CACHEEL key_to_othr_cacheel(std::string_view key);
 // The lookup itself; tag "" accepts any root tag.
 CACHEEL key_to_cacheel(CACHE cache, std::string_view key, std::string_view tag);
+
+// The element of key when text is the record stored under it (read by the
+// caller, as a walk over the store's blocks reads it): the lookup of
+// key_to_cacheel, except that a tree it must make is parsed from text
+// instead of being read again. Null when the cache does not know key and
+// text is not a record of the cache's root tag under that key (a deleted
+// record, "DELE").
+CACHEEL text_to_cacheel(CACHE cache, std::string_view key, std::string_view text);
 
 // The element of a person or family tree, by the key of its root; null
 // for a null tree.

@@ -196,10 +196,12 @@ std::string givens(std::string_view name) {
   return out;
 }
 
-std::string upsurname(std::string_view name) {
-  std::string out(name);
+namespace {
+
+// upsurname and name_string, on a name of the caller's.
+void upsurname_in_place(std::string& out) {
   std::size_t p = out.find('/');
-  if (p == std::string::npos) return out;
+  if (p == std::string::npos) return;
   // Every letter is raised, not only a to z; a letter whose capital takes
   // another number of bytes in UTF-8 (dotless i, long s) stays as it is,
   // so that the name keeps its length. A '/' is never part of a longer
@@ -223,15 +225,24 @@ std::string upsurname(std::string_view name) {
     }
     i = next;
   }
+}
+
+void name_string_in_place(std::string& name) {
+  name.erase(std::remove(name.begin(), name.end(), '/'), name.end());
+  striptrail(name);
+}
+
+}  // namespace
+
+std::string upsurname(std::string_view name) {
+  std::string out(name);
+  upsurname_in_place(out);
   return out;
 }
 
 std::string name_string(std::string_view name) {
-  std::string out;
-  out.reserve(name.size());
-  for (char c : name)
-    if (c != '/') out += c;
-  striptrail(out);
+  std::string out(name);
+  name_string_in_place(out);
   return out;
 }
 
@@ -287,10 +298,18 @@ bool joined_form(std::string_view name) {
 
 }  // namespace
 
+namespace {
+
+// The common case of trim_name: a name that fits, written as it would be
+// joined, stays as it is.
+bool fits_as_joined(std::string_view name, int len) {
+  return static_cast<long long>(name.size()) <= static_cast<long long>(len) + 2 && joined_form(name);
+}
+
+}  // namespace
+
 std::string trim_name(std::string_view name, int len) {
-  // The common case: a name that fits, written as it would be joined.
-  if (static_cast<long long>(name.size()) <= static_cast<long long>(len) + 2 && joined_form(name))
-    return std::string(name);
+  if (fits_as_joined(name, len)) return std::string(name);
   std::vector<std::string> parts = name_parts(name);
   std::vector<bool> dropped(parts.size(), false);
   // The joined length is kept up to date as parts are cut or dropped, so a
@@ -332,10 +351,14 @@ std::optional<std::string> manip_name(std::string_view name, const trantable* tt
                                       bool reg, int len) {
   if (name.empty()) return std::nullopt;
   std::string s = translate_string(tt, name, MAXLINELEN + 1);
-  if (caps) s = upsurname(s);
+  if (caps) upsurname_in_place(s);
   // The surname-first form is one character longer (", " for two slashes).
-  s = trim_name(s, reg ? len : (len == INT_MIN ? len : len - 1));
-  s = reg ? name_string(s) : name_surfirst(s);
+  const int trim_len = reg ? len : (len == INT_MIN ? len : len - 1);
+  if (!fits_as_joined(s, trim_len)) s = trim_name(s, trim_len);
+  if (reg)
+    name_string_in_place(s);
+  else
+    s = name_surfirst(s);
   // Cut at most len bytes, backing up to the start of a character.
   const int cut = std::clamp(len, 0, static_cast<int>(MAXLINELEN));
   s.resize(utf8_prefix_len(s, static_cast<std::size_t>(cut)));

@@ -167,10 +167,12 @@ NODE next_fp_to_node(std::FILE* fp, bool list, TRANTABLE tt, const char** pmsg, 
 // The tree of a record from its database text (every line; lines at the
 // first line's level become siblings of the root). Null when the text is
 // empty or a line is bad; an illegal level is also shown in the
-// standard-output window. The first form parses str in place; the second
-// parses its own copy.
+// standard-output window. The first form parses str in place; the others
+// read text without changing it (the text ends at a NUL byte, as str
+// does), which is quicker, and give the same tree, messages and lineno.
 [[nodiscard]] NODE string_to_node(char* str);
 [[nodiscard]] NODE string_to_node(std::string text);
+[[nodiscard]] NODE record_text_to_node(std::string_view text);
 
 // ---------------------------------------------------------------------
 // Writing trees

@@ -584,4 +584,88 @@ NODE string_to_node(char* str) {
   }
 }
 
-NODE string_to_node(std::string text) { return string_to_node(text.data()); }
+namespace {
+
+// One line of record text in the grammar of parse_line, when that grammar
+// takes it: its level, cross-reference, tag and value as views into line.
+// False for a line it refuses (whose message is then parse_line's).
+bool quick_line(std::string_view line, int* plev, std::string_view* xref, std::string_view* tag,
+                std::string_view* val) {
+  std::size_t len = line.size();
+  while (len > 0 && white(line[len - 1])) --len;
+  if (len == 0) return false;
+  const char* p = line.data();
+  const char* const end = p + len;  // the last character is not white
+  while (white(*p)) ++p;
+  if (!digit(*p)) return false;
+  int lev = 0;
+  while (p < end && digit(*p)) {
+    int d = *p++ - '0';
+    lev = lev <= (MAXLEVEL - d) / 10 ? lev * 10 + d : MAXLEVEL;
+  }
+  while (p < end && white(*p)) ++p;
+  if (p == end) return false;
+  *xref = {};
+  if (*p == '@') {
+    if (p + 1 < end && p[1] == '@') return false;
+    const void* at = std::memchr(p + 1, '@', static_cast<std::size_t>(end - (p + 1)));
+    const char* close = static_cast<const char*>(at);
+    if (!close || close + 1 == end || !white(close[1])) return false;
+    *xref = std::string_view(p, static_cast<std::size_t>(close + 1 - p));
+    p = close + 2;
+    while (p < end && white(*p)) ++p;
+    if (p == end) return false;
+  }
+  const char* t = p;
+  while (p < end && !white(*p)) ++p;
+  *tag = std::string_view(t, static_cast<std::size_t>(p - t));
+  *val = {};
+  if (p < end) {
+    ++p;
+    while (white(*p)) ++p;  // a character that is not white comes before end
+    *val = std::string_view(p, static_cast<std::size_t>(end - p));
+  }
+  *plev = lev;
+  return true;
+}
+
+}  // namespace
+
+NODE string_to_node(std::string text) { return record_text_to_node(text); }
+
+NODE record_text_to_node(std::string_view text) {
+  text = text.substr(0, text.find('\0'));
+  // Lines the quick reader does not take, and levels out of place, go to
+  // the reader of char* text, whose messages and results they get.
+  auto slow = [&](NODE partial) {
+    free_nodes(partial);
+    std::string copy(text);
+    return string_to_node(copy.data());
+  };
+  int lines = 0;
+  std::size_t pos = 0;
+  auto next = [&](int* lev, std::string_view* xref, std::string_view* tag, std::string_view* val) {
+    const std::size_t nl = text.find('\n', pos);
+    std::string_view line = text.substr(pos, nl == std::string_view::npos ? std::string_view::npos : nl - pos);
+    pos = nl == std::string_view::npos ? text.size() : nl + 1;
+    ++lines;
+    return quick_line(line, lev, xref, tag, val);
+  };
+  if (text.empty()) {
+    lineno = 0;
+    return nullptr;
+  }
+  int lev;
+  std::string_view xref, tag, val;
+  if (!next(&lev, &xref, &tag, &val)) return slow(nullptr);
+  NODE root = create_node(xref, tag, val, nullptr);
+  NODE cur = root;
+  const int base = lev;
+  int curlev = lev;
+  while (pos < text.size()) {
+    if (!next(&lev, &xref, &tag, &val) || lev > curlev + 1 || lev < base) return slow(root);
+    place_line(&cur, &curlev, lev, xref, tag, val);
+  }
+  lineno = lines;
+  return root;
+}

@@ -69,7 +69,8 @@ bool store_edit_file(std::string_view key) {
     message(with_reason(strprintf(noredt, editfile.c_str()), errno));
     return false;
   }
-  if (store_file(key, editfile)) return true;
+  // Stored and on disk, as every change of the database ends.
+  if (store_file(key, editfile) && syncbtree(BTR)) return true;
   message(nostor);
   return false;
 }

@@ -37,6 +37,18 @@ bool question(Call& c, std::string* prompt) {
   return true;
 }
 
+// Asks for an integer until the answer is one (ask_for_int). Once the
+// input has ended (the batch command's standard input), every question
+// gets the empty answer, which here is 0, and the program goes on with it.
+int ask_report_int(std::string_view prompt) {
+  for (;;) {
+    std::string a = ask_for_string(prompt, "enter integer:");
+    int v;
+    if (parse_int_answer(a, &v)) return v;
+    if (user_port().input_ended()) return 0;
+  }
+}
+
 // The set of argument 0, held by held; null for nothing.
 bool set_arg(Call& c, Value& held, INDISEQ* out) {
   if (!c.set(0, held)) return false;
@@ -61,7 +73,7 @@ namespace bi {
 Value __getint(Call& c) {
   std::string prompt = rptint;
   if (!question(c, &prompt)) return c.fail();
-  c.assign(0, Value::integer(ask_for_int(prompt)));
+  c.assign(0, Value::integer(ask_report_int(prompt)));
   return Value();
 }
 

@@ -382,7 +382,7 @@ Value __trim(Call& c) {
   std::int32_t n;
   if (!c.text(0, s) || !c.integer(1, n)) return c.fail();
   if (s.is_none()) return Value();
-  return Value::text(std::string(cut_text(s.as_text(), n < 0 ? 0 : static_cast<std::size_t>(n))));
+  return Value::text(cut_text(s.as_text(), n < 0 ? 0 : static_cast<std::size_t>(n)));
 }
 
 // rjustify(s, n): exactly n bytes for 1 <= n <= 512, s padded on the left
@@ -410,7 +410,7 @@ Value __substring(Call& c) {
   std::string_view piece = cut_text(t.substr(b), static_cast<std::size_t>(hi - lo + 1));
   while (!piece.empty() && (static_cast<unsigned char>(piece.front()) & 0xC0) == 0x80)
     piece.remove_prefix(1);
-  return Value::text(std::string(piece));
+  return Value::text(piece);
 }
 
 Value __index(Call& c) {

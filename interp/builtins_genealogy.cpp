@@ -20,6 +20,7 @@
 #include "btree/btree.h"
 #include "gedlib/cache.h"
 #include "gedlib/name.h"
+#include "gedlib/name_pieces.h"
 #include "gedlib/nav.h"
 #include "gedlib/node.h"
 #include "gedlib/translat.h"
@@ -102,7 +103,8 @@ template <class F>
 Value of_name(Call& c, F f) {
   return of_person(c, [&f](NODE indi, const CacheRef&) {
     std::string_view name = name_value(indi);
-    return Value::text(name.empty() ? std::string("ERROR") : f(name));
+    if (name.empty()) return Value::text("ERROR");
+    return Value::text(f(name));
   });
 }
 
@@ -164,7 +166,7 @@ Value node_text(Call& c, std::string_view (*part)(NODE)) {
   if (!node_arg(c, 0, held, &n)) return c.fail();
   if (!n) return Value();
   std::string_view s = part(n);
-  return s.empty() ? Value() : Value::text(std::string(s));
+  return s.empty() ? Value() : Value::text(s);
 }
 
 // long and short: the event's date and place.
@@ -254,7 +256,7 @@ Value __key(Call& c) {
   if (c.nargs() > 1 && !truth_arg(c, 1, &strip)) return c.fail();
   if (!ref) return Value();
   std::string_view key = ref.key();
-  return Value::text(std::string(strip ? key.substr(1) : key));
+  return Value::text(strip ? key.substr(1) : key);
 }
 
 Value __rot(Call& c) {
@@ -321,7 +323,7 @@ Value __fullname(Call& c) {
 }
 
 Value __surname(Call& c) {
-  return of_name(c, [](std::string_view name) { return getsurname(name); });
+  return of_name(c, [](std::string_view name) { return surname_view(name); });
 }
 
 Value __givens(Call& c) {

@@ -1,5 +1,24 @@
 // Builtins of the report language: lists and tables.
 #include "interp/builtins.h"
+#include "support/messages.h"
+
+namespace {
+
+// getel and setel lengthen a list to the element they name. Past this many
+// elements (a quarter of a gigabyte of nothing) that is an error instead:
+// an index in the thousands of millions would otherwise try to make that
+// many elements. Lists made longer by push and enqueue are read as usual.
+constexpr std::int32_t LIST_LENGTH_BOUND = 10'000'000;
+
+// False (with the error shown) when element n of list is past its end and
+// past the bound.
+bool within_reach(Call& c, const Value& list, std::int32_t n) {
+  if (list.is_none() || n <= LIST_LENGTH_BOUND || n <= list.as_list().items.length()) return true;
+  c.fail(lstbig, c.name(), n, LIST_LENGTH_BOUND);
+  return false;
+}
+
+}  // namespace
 
 namespace bi {
 
@@ -77,14 +96,15 @@ Value __empty(Call& c) {
 Value __getel(Call& c) {
   Value list;
   std::int32_t n;
-  if (!c.list(0, list) || !c.integer(1, n)) return c.fail();
+  if (!c.list(0, list) || !c.integer(1, n) || !within_reach(c, list, n)) return c.fail();
   return list.is_none() ? Value() : list.as_list().items.get(n);
 }
 
 Value __setel(Call& c) {
   Value list, x;
   std::int32_t n;
-  if (!c.list(0, list) || !c.integer(1, n) || !c.value(2, x)) return c.fail();
+  if (!c.list(0, list) || !c.integer(1, n) || !c.value(2, x) || !within_reach(c, list, n))
+    return c.fail();
   if (!list.is_none() && n >= 1) list.as_list().items.set(n, std::move(x));
   return Value();
 }

@@ -180,21 +180,33 @@ inline bool bind_args(INTERP call, Frame& caller, INTERP def, Frame& callee) {
   return true;
 }
 
-// The checks before a call goes one level deeper.
-bool may_call(INTERP node) {
-  if (!take_step(node)) return false;
-  if (current_run->depth >= MAX_CALL_DEPTH) {
+// Why a call may not go one level deeper (the run's step bound, the bound
+// on nesting, the stack), shown, and false; true when the steps only came
+// to a safe point.
+__attribute__((noinline, cold)) bool refuse_call(INTERP node) {
+  const Run& run = *current_run;
+  if (run.steps > run.step_bound && !steps_exceeded(node)) return false;
+  if (run.depth >= MAX_CALL_DEPTH) {
     run_error(node, calldp, MAX_CALL_DEPTH);
     return false;
   }
-  // Builtins nest no deeper than the program text does; calls of the
-  // program's own routines are what can use up the stack.
   const char* here = static_cast<const char*>(__builtin_frame_address(0));
-  if (reinterpret_cast<std::uintptr_t>(here) <
-      reinterpret_cast<std::uintptr_t>(current_run->stack_floor)) {
+  if (reinterpret_cast<std::uintptr_t>(here) < reinterpret_cast<std::uintptr_t>(run.stack_floor)) {
     run_error(node, nestdp);
     return false;
   }
+  return true;  // only a safe point
+}
+
+// Counts a step and checks that a call may go one level deeper. Builtins
+// nest no deeper than the program text does; calls of the program's own
+// routines are what can use up the stack.
+inline bool may_call(INTERP node) {
+  Run& run = *current_run;
+  const char* here = static_cast<const char*>(__builtin_frame_address(0));
+  if (++run.steps > run.step_bound || run.depth >= MAX_CALL_DEPTH ||
+      reinterpret_cast<std::uintptr_t>(here) < reinterpret_cast<std::uintptr_t>(run.stack_floor))
+    return refuse_call(node);
   return true;
 }
 
@@ -273,7 +285,13 @@ bool write_value(INTERP node, const Value& v) {
 }
 
 bool steps_exceeded(INTERP node) {
-  run_error(node, stepmx, current_run->max_steps);
+  Run& run = *current_run;
+  if (run.steps <= run.step_limit) {
+    check_signals();
+    run.step_bound = run.step_limit - run.steps > SAFE_POINT_STEPS ? run.steps + SAFE_POINT_STEPS : run.step_limit;
+    return true;
+  }
+  run_error(node, stepmx, run.max_steps);
   return false;
 }
 
@@ -354,15 +372,11 @@ Code interpret(INTERP node, Frame& fr, Value& pval) {
         current_run->escaped = node;
         return CONTINUE;
       case IRETURN:
-        if (!node->i_argv.empty()) {
-          // A failing return value fails the statement (it is not taken
-          // as nothing).
-          Value v;
-          if (!evaluate(node->i_argv[0], fr, v)) {
-            trace(node);
-            return FAILED;
-          }
-          pval = std::move(v);
+        // A failing return value fails the statement (it is not taken as
+        // nothing).
+        if (!node->i_argv.empty() && !evaluate(node->i_argv[0], fr, pval)) {
+          trace(node);
+          return FAILED;
         }
         return RETURN;
       case IPROCDEF: FATAL();
@@ -392,6 +406,22 @@ Code interpret(INTERP node, Frame& fr, Value& pval) {
         }
         INTERP branch = truth ? node->i_args : node->i_else;
         if (!branch) break;
+        // A branch that only returns, breaks or continues (if (...) {
+        // return(x) }) is run here, as a chain of its own would run it.
+        if (!branch->i_next && (branch->i_type == IRETURN || branch->i_type == IBREAK ||
+                                branch->i_type == ICONTINUE)) {
+          pval = Value();
+          if (branch->i_type != IRETURN) {
+            current_run->escaped = branch;
+            return branch->i_type == IBREAK ? BREAK : CONTINUE;
+          }
+          if (!branch->i_argv.empty() && !evaluate(branch->i_argv[0], fr, pval)) {
+            trace(branch);
+            trace(node);
+            return FAILED;
+          }
+          return RETURN;
+        }
         Code code = interpret(branch, fr, pval);
         if (code == OKAY) break;
         if (code == FAILED) trace(node);

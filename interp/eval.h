@@ -27,7 +27,8 @@ struct Run {
   int depth = 0;               // procedure and function calls active
   long steps = 0;              // statements and calls run
   long max_steps = 0;          // 0: no bound
-  long step_bound = 0;         // max_steps, or the largest long when there is no bound
+  long step_limit = 0;         // max_steps, or the largest long when there is no bound
+  long step_bound = 0;         // the next safe point, at most step_limit
   const char* stack_floor = nullptr;  // below this the stack is too deep
   INTERP escaped = nullptr;    // the break or continue that ran outside a loop
 };
@@ -76,7 +77,11 @@ const std::string& file_of(INTERP node);
 // written, nothing writes nothing, any other kind fails with a message.
 bool write_value(INTERP node, const Value& v);
 
-// Counts one step; false (with the message shown) past the run's bound.
+// Steps between the run's safe points, where a caught signal is acted on.
+inline constexpr long SAFE_POINT_STEPS = 1 << 16;
+// Reached when the steps pass step_bound: at a safe point, acts on a
+// caught signal and gives true; past the run's bound, false with the
+// message shown.
 bool steps_exceeded(INTERP node);
 inline bool take_step(INTERP node) {
   return ++current_run->steps <= current_run->step_bound || steps_exceeded(node);

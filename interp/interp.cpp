@@ -110,14 +110,17 @@ bool run_program(const std::string& proc, const std::vector<Value>& args,
   run.prog = &prog;
   run.globals.resize(prog.globtab.size());
   run.max_steps = opts.max_steps;
-  run.step_bound = opts.max_steps > 0 ? opts.max_steps : std::numeric_limits<long>::max();
+  run.step_limit = opts.max_steps > 0 ? opts.max_steps : std::numeric_limits<long>::max();
+  run.step_bound = std::min(run.step_limit, SAFE_POINT_STEPS);
   run.stack_floor = stack_floor_now;
   Run* outer = current_run;
   current_run = &run;
   Code code = run_routine(def, args);
   current_run = outer;
-  // Every value of the run goes before the trees the run made.
+  // Every value of the run goes before the trees the run made, with the
+  // containers that hold one another (list(l) enqueue(l, l)).
   run.globals.clear();
+  collect_cycles();
   free_run_trees();
 
   finishrassa();

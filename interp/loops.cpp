@@ -72,21 +72,18 @@ Code spouse_loop(INTERP node, Frame& fr, Value& pval, const char* loop, bool ski
 
 // forindi and forfam: key numbers 1, 2, ... up to the first without a
 // record, passing over records that are not of the kind.
-Code all_records(INTERP node, Frame& fr, Value& pval, CACHE cache, char letter,
-                 std::string_view tag, Kind kind) {
-  for (int num = 1;; ++num) {
-    std::string key = letter + std::to_string(num);
-    CacheRef rec;
-    Fetched f = fetch_record(cache, key, tag, &rec);
-    if (f == Fetched::absent) return OKAY;
-    if (f == Fetched::unusable) continue;
+Code all_records(INTERP node, Frame& fr, Value& pval, CACHE cache, char letter, Kind kind) {
+  KindWalk walk(cache, letter);
+  CacheRef rec;
+  int num;
+  while (walk.next(&rec, &num)) {
     insert_local(fr, node->i_var2,
                  kind == Kind::person ? Value::person(std::move(rec)) : Value::family(std::move(rec)));
     insert_local(fr, node->i_var4, Value::integer(num));
     Code result;
     if (loop_stops(loop_body(node, fr, pval), &result)) return result;
-    if (num == INT32_MAX) return OKAY;
   }
+  return OKAY;
 }
 
 // fornotes and fornodes: the direct children of a node, taken before the
@@ -156,11 +153,11 @@ Code interp_indisetloop(INTERP node, Frame& fr, Value& pval) {
 }
 
 Code interp_forindi(INTERP node, Frame& fr, Value& pval) {
-  return all_records(node, fr, pval, indicache, 'I', "INDI", Kind::person);
+  return all_records(node, fr, pval, indicache, 'I', Kind::person);
 }
 
 Code interp_forfam(INTERP node, Frame& fr, Value& pval) {
-  return all_records(node, fr, pval, famcache, 'F', "FAM", Kind::family);
+  return all_records(node, fr, pval, famcache, 'F', Kind::family);
 }
 
 Code interp_forlist(INTERP node, Frame& fr, Value& pval) {

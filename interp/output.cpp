@@ -1,9 +1,13 @@
 #include "interp/output.h"
 
+#include <algorithm>
+#include <cerrno>
 #include <cstdio>
+#include <limits>
 #include <memory>
 #include <vector>
 
+#include "btree/btree.h"
 #include "gedcom/out_file.h"
 #include "support/messages.h"
 #include "support/session.h"
@@ -18,6 +22,7 @@ struct OutputState {
   std::FILE* Poutfp = nullptr;          // where text goes: file's, or stdout; null when none
   std::string outfilename;
   bool write_failed = false;
+  int write_errno = 0;  // the system's reason for the first failed write
   int curcol = 1;
   int currow = 1;
   int rows = 0;  // __rows, __cols: 0 until the first pagemode
@@ -35,20 +40,39 @@ OutputState& st() {
 void write_raw(std::string_view text) {
   OutputState& s = st();
   if (text.empty() || !s.Poutfp) return;
-  if (std::fwrite(text.data(), 1, text.size(), s.Poutfp) != text.size()) s.write_failed = true;
+  if (std::fwrite(text.data(), 1, text.size(), s.Poutfp) != text.size() && !s.write_failed) {
+    s.write_failed = true;
+    s.write_errno = errno;
+  }
 }
 
+// The column after text: counted from its last newline, or from the
+// column before it when it has none (and kept at the largest int).
 void adjust_cols(std::string_view text) {
   OutputState& s = st();
-  for (char c : text) s.curcol = c == '\n' ? 1 : s.curcol + 1;
+  const std::size_t nl = text.rfind('\n');
+  const long long after = static_cast<long long>(nl == std::string_view::npos ? text.size() : text.size() - nl - 1);
+  const long long col = (nl == std::string_view::npos ? s.curcol : 1) + after;
+  s.curcol = static_cast<int>(std::min<long long>(col, std::numeric_limits<int>::max()));
 }
 
-// Opens path (found through KLREPORTS) as the output file; false when it
-// cannot be made.
-bool open_named(const std::string& name, bool append) {
+// Opens name (found through KLREPORTS) as the output file. When it cannot
+// be made, says why in a message made from fmt (a text that names the
+// file) and the system's reason, and gives false. A file inside a database
+// directory is never written: a report aimed at the database's own files
+// would destroy them.
+bool open_named(const std::string& name, bool append, const char* fmt) {
   OutputState& s = st();
   std::optional<std::string> path = filepath(name, append ? "a" : "w", klreports);
-  if (!path) return false;
+  if (!path) {
+    message(with_reason(strprintf(fmt, name.c_str()), ENAMETOOLONG));
+    return false;
+  }
+  std::string dbdir;
+  if (in_database_dir(BTR, *path, &dbdir)) {
+    mprintf(indbdr, name.c_str(), dbdir.c_str());
+    return false;
+  }
   auto file = std::make_unique<ReplacingFile>();
   std::string old;
   if (append) {
@@ -59,7 +83,10 @@ bool open_named(const std::string& name, bool append) {
       for (std::size_t n; (n = std::fread(buf, 1, sizeof buf, in.get())) > 0;) old.append(buf, n);
     }
   }
-  if (!file->open(*path)) return false;
+  if (!file->open(*path)) {
+    message(with_reason(strprintf(fmt, name.c_str()), errno));
+    return false;
+  }
   s.file = std::move(file);
   s.Poutfp = s.file->fp();
   s.outfilename = name;
@@ -85,18 +112,16 @@ bool ensure_output_file() {
       s.write_failed = false;
       return true;
     }
-    if (open_named(s.dflt.name, false)) return true;
-    mprintf(nofopn, s.dflt.name.c_str());
+    if (open_named(s.dflt.name, false, nofopn)) return true;
     message(noreport);
     return false;
   }
-  std::string name = ask_for_string(whtout, "enter file name: ");
+  std::string name = expand_home(ask_for_string(whtout, "enter file name: "));
   if (name.empty()) {
     message(noreport);
     return false;
   }
-  if (!open_named(name, false)) {
-    mprintf(nofopn, name.c_str());
+  if (!open_named(name, false, nofopn)) {
     message(noreport);
     return false;
   }
@@ -142,18 +167,17 @@ bool close_output(bool make_empty) {
   OutputState& s = st();
   if (!s.Poutfp && make_empty && !s.default_used && s.dflt.kind == OutputDefault::Kind::file) {
     s.default_used = true;
-    if (!open_named(s.dflt.name, false)) {
-      mprintf(nowrit, s.dflt.name.c_str());
-      return false;
-    }
+    if (!open_named(s.dflt.name, false, nowrit)) return false;
   }
   bool ok = !s.write_failed;
-  if (s.file) {
-    ok = s.file->commit() && ok;
-  } else if (s.Poutfp) {
-    ok = std::fflush(s.Poutfp) == 0 && ok;
+  int err = s.write_errno;
+  const bool closed = s.file ? s.file->commit() : !s.Poutfp || std::fflush(s.Poutfp) == 0;
+  if (!closed && ok) err = errno;
+  ok = ok && closed;
+  if (!ok) {
+    const std::string what = strprintf(nowrit, s.outfilename.empty() ? "-" : s.outfilename.c_str());
+    message(err ? with_reason(what, err) : what);
   }
-  if (!ok) mprintf(nowrit, s.outfilename.empty() ? "-" : s.outfilename.c_str());
   s.file.reset();
   s.Poutfp = nullptr;
   s.write_failed = false;
@@ -212,5 +236,5 @@ void new_output_file(const std::string& name, bool append) {
     close_output(false);
   }
   s.outfilename = name;
-  if (!open_named(name, append)) mprintf(nodopn, name.c_str());
+  open_named(name, append, nodopn);
 }

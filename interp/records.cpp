@@ -1,7 +1,11 @@
 #include "interp/records.h"
 
+#include <climits>
+
 #include "btree/btree.h"
+#include "btree/layout.h"
 #include "gedlib/nav.h"
+#include "gedlib/xref.h"
 #include "support/fatal.h"
 
 Fetched fetch_record(CACHE cache, std::string_view key, std::string_view tag, CacheRef* out) {
@@ -41,4 +45,83 @@ std::vector<std::string> link_run(NODE rec, std::string_view tag) {
   while (line && line->n_tag != tag) line = line->n_sibling;
   for (; line && line->n_tag == tag; line = line->n_sibling) keys.push_back(link_key(line));
   return keys;
+}
+
+// The walk ----------------------------------------------------------------
+
+namespace {
+
+// How many records a walk looks up one by one before it reads blocks.
+constexpr int LOOKED_UP = 64;
+
+}  // namespace
+
+// The store's blocks in key order with the range of keys of each, and the
+// one being read.
+struct KindWalk::Blocks {
+  struct Range {
+    FKEY fkey;
+    RKEY first, last;
+  };
+  std::vector<Range> ranges;
+  std::size_t at = 0;       // the range that may hold the next key
+  bool loaded = false;      // records holds block ranges[at]
+  BlockRecords records;
+  int pos = 0;              // in records: the first key not passed yet
+};
+
+KindWalk::KindWalk(CACHE cache, char letter) : cache_(cache), letter_(letter) {}
+KindWalk::~KindWalk() = default;
+
+bool KindWalk::next(CacheRef* out, int* num) {
+  while (num_ < INT_MAX) {
+    const std::string key = letter_ + std::to_string(++num_);
+    Fetched f;
+    if (key.size() > MAXKEYLEN) {
+      f = Fetched::absent;  // no record is stored under a longer key
+    } else if (num_ <= LOOKED_UP) {
+      f = fetch_record(cache_, key, cache_->c_tag, out);
+    } else {
+      f = from_blocks(key, out);
+    }
+    if (f == Fetched::absent) break;
+    if (f == Fetched::found) {
+      *num = num_;
+      return true;
+    }
+  }
+  num_ = INT_MAX;
+  return false;
+}
+
+Fetched KindWalk::from_blocks(const std::string& key, CacheRef* out) {
+  if (!blocks_) {
+    blocks_ = std::make_unique<Blocks>();
+    auto& ranges = blocks_->ranges;
+    bool ok = traverse(BTR, bmaster(BTR), nullptr, [&](BTREE, INDEX block) {
+      if (block->i_nkeys > 0)
+        ranges.push_back({block->i_self, block->i_rkeys[0], block->i_rkeys[block->i_nkeys - 1]});
+      return true;
+    });
+    if (!ok) FATAL();
+  }
+  Blocks& b = *blocks_;
+  const RKEY rkey = str2rkey(key);
+  // Keys grow along the walk: the blocks before are done with.
+  while (b.at < b.ranges.size() && b.ranges[b.at].last < rkey) {
+    ++b.at;
+    b.loaded = false;
+  }
+  if (b.at == b.ranges.size() || rkey < b.ranges[b.at].first) return Fetched::absent;
+  if (!b.loaded) {
+    if (!readblock(BTR, b.ranges[b.at].fkey, &b.records)) FATAL();
+    b.loaded = true;
+    b.pos = 0;
+  }
+  while (b.pos < b.records.size() && b.records.key(b.pos) < rkey) ++b.pos;
+  if (b.pos == b.records.size() || !(b.records.key(b.pos) == rkey)) return Fetched::absent;
+  CACHEEL cel = text_to_cacheel(cache_, key, b.records.record(b.pos));
+  if (!cel) return Fetched::unusable;
+  *out = CacheRef(cel);
+  return Fetched::found;
 }

@@ -4,6 +4,7 @@
 // and parsing the record twice.
 #pragma once
 
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -25,6 +26,34 @@ Fetched fetch_record(CACHE cache, std::string_view key, std::string_view tag, Ca
 // find one.
 CacheRef fetch_indi(std::string_view key);
 CacheRef fetch_fam(std::string_view key);
+
+// The records of one kind in key order, as forindi and forfam visit them:
+// key numbers 1, 2, 3, ... up to the first number under which nothing is
+// stored, passing over numbers that hold a record of another kind (a
+// deleted one). The first few are looked up one by one (a loop that stops
+// early reads no more); a walk that goes on reads the store's blocks in
+// key order, one block at a time, as the export does, instead of looking
+// each key up. The records are read as they are when the walk reaches
+// them.
+class KindWalk {
+ public:
+  KindWalk(CACHE cache, char letter);
+  KindWalk(const KindWalk&) = delete;
+  KindWalk& operator=(const KindWalk&) = delete;
+  ~KindWalk();
+  // The element of the next record, with its key number; false at the end.
+  bool next(CacheRef* out, int* num);
+
+ private:
+  struct Blocks;
+  // The next key: found (in *out), absent or unusable, from the blocks.
+  Fetched from_blocks(const std::string& key, CacheRef* out);
+
+  CACHE cache_;
+  char letter_;
+  int num_ = 0;  // of the record given last
+  std::unique_ptr<Blocks> blocks_;
+};
 
 // The keys of the run of lines with tag among rec's top-level lines that
 // starts at the first such line (the children of a family, the families of

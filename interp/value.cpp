@@ -1,5 +1,6 @@
 #include "interp/value.h"
 
+#include <cstring>
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
@@ -17,13 +18,6 @@ std::vector<RcObject*>& doomed() {
   return *list;
 }
 bool deleting = false;
-
-// The holds of cached trees, by element, while any value points into the
-// tree the element has now.
-std::unordered_map<CACHEEL, NodeHold*>& holds_by_element() {
-  static auto* holds = new std::unordered_map<CACHEEL, NodeHold*>;
-  return *holds;
-}
 
 // The owner of the node values of the trees the program made: never
 // deleted (its trees are freed by free_run_trees).
@@ -84,38 +78,38 @@ void RcObject::destroy() {
 
 // Node holds ---------------------------------------------------------------
 
+// An element's hold, while any value points into the tree the element has
+// now, is in its c_keeper.
+
 NodeHold::~NodeHold() {
   if (owned_) {
     free_nodes(root_);
     return;
   }
-  auto& holds = holds_by_element();
-  auto it = holds.find(rec_.get());
-  if (it != holds.end() && it->second == this) holds.erase(it);
+  CACHEEL cel = rec_.get();
+  if (cel->c_keeper == this) cel->c_keeper = nullptr;
 }
 
 NodeHold* NodeHold::of(const CacheRef& rec) {
   CACHEEL cel = rec.get();
   ASSERT(cel && cel->c_node);
-  auto& holds = holds_by_element();
   static bool keeper_set = false;
   if (!keeper_set) {
     set_tree_keeper(&NodeHold::keep_tree);
     keeper_set = true;
   }
-  auto it = holds.find(cel);
-  if (it != holds.end() && it->second->root_ == cel->c_node) return it->second;
+  auto* held = static_cast<NodeHold*>(cel->c_keeper);
+  if (held && held->root_ == cel->c_node) return held;
   auto* hold = new NodeHold(rec, cel->c_node);
-  holds[cel] = hold;
+  cel->c_keeper = hold;
   return hold;
 }
 
 bool NodeHold::keep_tree(CACHEEL cel, NODE tree) {
-  auto& holds = holds_by_element();
-  auto it = holds.find(cel);
-  if (it == holds.end() || it->second->root_ != tree) return false;
-  it->second->owned_ = true;
-  holds.erase(it);
+  auto* held = static_cast<NodeHold*>(cel->c_keeper);
+  if (!held || held->root_ != tree) return false;
+  held->owned_ = true;
+  cel->c_keeper = nullptr;
   return true;
 }
 
@@ -136,6 +130,90 @@ void free_run_trees() {
     for (NODE s = n->n_sibling; s; s = s->n_sibling) followers.insert(s);
   for (NODE n : trees)
     if (roots.erase(n) && !followers.count(n)) free_nodes(n);
+}
+
+// Containers and their cycles ----------------------------------------------
+
+namespace {
+ContainerObj* containers = nullptr;  // the list of every container
+}  // namespace
+
+ContainerObj::ContainerObj() {
+  next_ = containers;
+  if (next_) next_->prev_ = this;
+  containers = this;
+}
+
+ContainerObj::~ContainerObj() {
+  if (prev_)
+    prev_->next_ = next_;
+  else
+    containers = next_;
+  if (next_) next_->prev_ = prev_;
+}
+
+void SetObj::drop_values() {
+  for (auto& el : seq->is_data) el->s_val = SeqValue();
+}
+
+// Trial deletion. The graph: containers, and the shared slots of set
+// elements that hold values (a slot may be shared by several sets, and by
+// sequences that are no container's). Each node's count, less the holds
+// that come from the graph itself, is what holds it from outside; nodes
+// so held, and everything they reach, stay. The rest is held only from
+// inside a part of the graph that nothing outside reaches: emptying those
+// containers frees them.
+void collect_cycles() {
+  if (!containers) return;
+  std::unordered_map<const RcObject*, long> outside;  // containers
+  std::unordered_map<const SlotObject*, long> slot_outside;
+  for (ContainerObj* c = containers; c; c = c->next_) outside.emplace(c, c->holds());
+  auto container_of = [](const Value& v) { return v.container(); };
+  auto slot_of = [](const SeqValue& s) { return dynamic_cast<const SlotObject*>(s.obj.get()); };
+  for (ContainerObj* c = containers; c; c = c->next_) {
+    c->each_value([&](const Value& v) {
+      if (ContainerObj* d = container_of(v)) --outside[d];
+    });
+    if (auto* set = dynamic_cast<SetObj*>(c))
+      for (const auto& el : set->seq->is_data)
+        if (const SlotObject* slot = slot_of(el->s_val)) {
+          auto [it, fresh] = slot_outside.emplace(slot, el->s_val.obj.use_count());
+          --it->second;
+          if (fresh)
+            if (ContainerObj* d = container_of(slot->value)) --outside[d];
+        }
+  }
+  // What is held from outside, and all that it reaches, stays.
+  std::unordered_set<const RcObject*> kept;
+  std::vector<const ContainerObj*> todo;
+  auto keep = [&](const ContainerObj* c) {
+    if (c && kept.insert(c).second) todo.push_back(c);
+  };
+  for (auto& [c, n] : outside)
+    if (n > 0) keep(static_cast<const ContainerObj*>(c));
+  for (auto& [slot, n] : slot_outside)
+    if (n > 0) keep(container_of(slot->value));
+  while (!todo.empty()) {
+    const ContainerObj* c = todo.back();
+    todo.pop_back();
+    c->each_value([&](const Value& v) { keep(container_of(v)); });
+    if (auto* set = dynamic_cast<const SetObj*>(c))
+      for (const auto& el : set->seq->is_data)
+        if (const SlotObject* slot = slot_of(el->s_val)) keep(container_of(slot->value));
+  }
+  std::vector<ContainerObj*> garbage;
+  for (ContainerObj* c = containers; c; c = c->next_)
+    if (!kept.count(c)) garbage.push_back(c);
+  // Held while they are emptied, so that none goes before all are empty.
+  for (ContainerObj* c : garbage) c->hold();
+  for (ContainerObj* c : garbage) c->drop_values();
+  for (ContainerObj* c : garbage) c->release();
+}
+
+long containers_alive() {
+  long n = 0;
+  for (const ContainerObj* c = containers; c; c = c->next_) ++n;
+  return n;
 }
 
 // Tables -------------------------------------------------------------------
@@ -189,10 +267,14 @@ void TableObj::grow() {
 
 // Values -------------------------------------------------------------------
 
-Value Value::text(std::string s) {
-  auto* t = new TextObj(std::move(s));
-  return text(t);
+TextObj* TextObj::make(std::string_view s) {
+  void* at = ::operator new(sizeof(TextObj) + s.size());
+  auto* t = new (at) TextObj(s.size());
+  if (!s.empty()) std::memcpy(t->chars(), s.data(), s.size());
+  return t;
 }
+
+Value Value::text(std::string_view s) { return text(TextObj::make(s)); }
 
 Value Value::text(TextObj* t) { return t ? holding(Kind::text, t) : Value(); }
 
@@ -239,7 +321,7 @@ Value Value::set(IndiseqPtr seq) {
 std::string_view Value::as_text() const {
   if (kind_ == Kind::none) return {};
   ASSERT(kind_ == Kind::text);
-  return static_cast<TextObj*>(obj_)->str;
+  return static_cast<TextObj*>(obj_)->view();
 }
 
 TextObj* Value::text_obj() const {

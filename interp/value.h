@@ -17,6 +17,9 @@
 //   adopted by the run (adopt_tree) and freed when it ends.
 // - Lists, tables and sets are shared containers: a list put into another
 //   list or a table is the same list, as assignment of a list variable is.
+//   A container can so come to hold itself (enqueue(l, l)), which counting
+//   alone never frees: collect_cycles, at the end of each run, frees the
+//   containers that only containers no one else holds still hold.
 #pragma once
 
 #include <cstdint>
@@ -78,18 +81,60 @@ class RcObject {
 
 class Value;
 
-struct TextObj : RcObject {
-  explicit TextObj(std::string s) : str(std::move(s)) {}
-  const std::string str;
+// A text's characters follow the object in one allocation, so that a text
+// is one block of memory (texts are compared and copied by the million).
+class TextObj : public RcObject {
+ public:
+  static TextObj* make(std::string_view s);
+  std::string_view view() const { return {chars(), size_}; }
+  // Frees what make allocated (the object with its characters).
+  static void operator delete(void* p) { ::operator delete(p); }
+
+ private:
+  explicit TextObj(std::size_t size) : size_(size) {}
+  char* chars() const { return const_cast<char*>(reinterpret_cast<const char*>(this + 1)); }
+  const std::size_t size_;
 };
 
 struct ListObj;
 class TableObj;
 
-struct SetObj : RcObject {
+// A list, a table or a set: an object that holds values. Every container
+// that exists is on one list, for collect_cycles.
+class ContainerObj : public RcObject {
+ public:
+  ContainerObj();
+  ~ContainerObj() override;
+
+  // Calls f with each value the container holds (for a set, see SetObj).
+  virtual void each_value(const std::function<void(const Value&)>& f) const = 0;
+  // Lets go of every value the container holds.
+  virtual void drop_values() = 0;
+
+ private:
+  friend void collect_cycles();
+  friend long containers_alive();
+  ContainerObj* prev_ = nullptr;
+  ContainerObj* next_ = nullptr;
+};
+
+struct SetObj : ContainerObj {
   explicit SetObj(IndiseqPtr s) : seq(std::move(s)) {}
+  // Sets hold values through the shared slots of their elements
+  // (to_seq_value); collect_cycles walks those slots itself.
+  void each_value(const std::function<void(const Value&)>&) const override {}
+  void drop_values() override;
   IndiseqPtr seq;  // never null
 };
+
+// Frees the containers that are held only by containers nothing else
+// holds (cycles, and what only they hold), and nothing that any value,
+// variable or sequence outside them still reaches. Programs cannot tell:
+// those containers can no longer be reached. Called at the end of a run,
+// after its variables have gone.
+void collect_cycles();
+// How many containers exist now (for tests).
+long containers_alive();
 
 // A hold on a record tree of the cache, shared by the node values that
 // point into it (see above). Made through Value::tree_node.
@@ -170,7 +215,7 @@ class Value {
     return v;
   }
   static Value boolean(bool b) { return integer(b ? 1 : 0); }
-  static Value text(std::string s);
+  static Value text(std::string_view s);
   static Value text(TextObj* t);  // shares t (nothing for null)
   static Value person(CacheRef rec) { return record(Kind::person, std::move(rec)); }
   static Value family(CacheRef rec) { return record(Kind::family, std::move(rec)); }
@@ -226,6 +271,12 @@ class Value {
   ListObj& as_list() const;
   TableObj& as_table() const;
   INDISEQ as_set() const;
+  // The container of a list, a table or a set; null for other kinds.
+  ContainerObj* container() const {
+    return kind_ == Kind::list || kind_ == Kind::table || kind_ == Kind::set
+               ? static_cast<ContainerObj*>(obj_)
+               : nullptr;
+  }
 
   // Identity, as the comparison builtins compare words: integers (and
   // nothing, as 0) by number; texts, lists, tables and sets when they are
@@ -245,13 +296,24 @@ class Value {
   NODE node_ = nullptr;      // of a node
 };
 
-struct ListObj : RcObject {
+struct ListObj : ContainerObj {
+  void each_value(const std::function<void(const Value&)>& f) const override {
+    for (const Value& v : items) f(v);
+  }
+  void drop_values() override { items.clear(); }
   List<Value> items;  // element 1 first (the walking order of forlist)
 };
 
 // A table: values by text key. Keys are the table's own copies.
-class TableObj : public RcObject {
+class TableObj : public ContainerObj {
  public:
+  void each_value(const std::function<void(const Value&)>& f) const override {
+    for (const Entry& e : entries_) f(e.value);
+  }
+  void drop_values() override {
+    entries_.clear();
+    index_.clear();
+  }
   // The value of key, or null when there is none.
   Value* find(std::string_view key);
   // Enters v under key, replacing the value of an equal key.

@@ -2,10 +2,12 @@
 // OUTPUT or standard output, messages and traces on standard error,
 // questions answered from standard input, and the exit status; and the
 // batch port's answers, one line of standard input each.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <filesystem>
 #include <iostream>
 #include <sstream>
@@ -13,6 +15,7 @@
 #include <vector>
 
 #include "app/batch_port.h"
+#include "btree/btree.h"
 #include "common/import_db.h"
 #include "common/run_batch.h"
 #include "common/scratch_dir.h"
@@ -68,7 +71,18 @@ TEST_F(BatchReport, QuestionsAreAnsweredFromStandardInput) {
   EXPECT_EQ(r.code, 0) << r.err;
   EXPECT_EQ(r.out, "first");
   EXPECT_EQ(read_file(dir / "asked.txt"), "text");
-  EXPECT_EQ(r.err, "Could not open file no/such/dir/x\nThe program was run successfully.\n");
+  EXPECT_EQ(r.err, "Could not open file no/such/dir/x (No such file or directory)\nThe program was run successfully.\n");
+}
+
+TEST_F(BatchReport, AfterTheEndOfInputEveryQuestionGetsTheEmptyAnswer) {
+  // "x" is no number, so getint asks again and meets the end: 0. Every
+  // later question gets the empty answer, and the program runs to its end.
+  Ran r = report("proc main() { getstr(s) \"[\" s \"]\" getint(n) \" n=\" d(n) getint(m, \"More?\") \" m=\" d(m)"
+                 " set(p, 5) getindi(p) getstr(t) \" [\" t \"] \" d(p) }",
+                 {}, "hello\nx\n");
+  EXPECT_EQ(r.code, 0) << r.err;
+  EXPECT_EQ(r.out, "[hello] n=0 m=0 [] 5");
+  EXPECT_EQ(r.err, "The program was run successfully.\n");
 }
 
 TEST_F(BatchReport, FailuresAndTheirTrace) {
@@ -107,3 +121,41 @@ TEST(BatchPortAnswers, OneLineOfStandardInputEach) {
 }
 
 }  // namespace
+
+// A report that runs on is stopped by an interrupt or a termination at its
+// next safe point: the signal's text, the database closed (its reader
+// count put back, nothing to repair), then the abort.
+TEST(BatchReportSignals, AnEndlessReportEndsInOrder) {
+  for (int sig : {SIGINT, SIGTERM}) {
+    SCOPED_TRACE(sig);
+    ScratchDir dir;
+    std::string why;
+    write_file(dir / "smiths.ged", std::string(smiths_ged));
+    ASSERT_TRUE(fixture::make_db(dir / "db", dir / "smiths.ged", &why)) << why;
+    write_file(dir / "prog", "proc main() { print(\"started\") set(n, 0) while (1) { incr(n) } }");
+    const std::string err = dir / "err";
+    pid_t pid = fork();
+    if (pid == 0) {
+      int fd = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+      int devnull = open("/dev/null", O_RDWR);
+      dup2(devnull, 0);
+      dup2(fd, 1);
+      dup2(fd, 2);
+      if (chdir(dir.path().c_str()) != 0) _exit(127);
+      execl(batch_binary().c_str(), "kinloom-batch", "db", "report", "prog", nullptr);
+      _exit(127);
+    }
+    // Until the report is running.
+    for (int i = 0; i < 500 && read_file(err).find("started") == std::string::npos; ++i) usleep(10000);
+    usleep(50000);
+    kill(pid, sig);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGABRT) << status;
+    EXPECT_NE(read_file(err).find("signal " + std::to_string(sig) + ":"), std::string::npos) << read_file(err);
+    BTREE bt = openbtree(dir / "db", false, true);
+    ASSERT_NE(bt, nullptr) << "bterrno " << bterrno;
+    EXPECT_FALSE(brepaired(bt));
+    closebtree(bt);
+  }
+}

@@ -606,6 +606,37 @@ TEST(StringToNode, Failures) {
   EXPECT_EQ(port.out, "Error: line 2: illegal level");
 }
 
+// Text read without being changed gives what reading it in place gives:
+// the tree, lineno and the messages shown.
+TEST(StringToNode, ReadingAViewReadsAsInPlace) {
+  const std::string texts[] = {
+      "0 @I1@ INDI\n1 NAME John /Smith/\n1 BIRT\n2 DATE 1 JAN 1900\n",
+      "0 @I1@ INDI\n1 NAME A",                                   // no last newline
+      "  0   @I1@ \t INDI  \r\n1\tNAME\t  A  B \t\r\n2 GIVN  x\n",  // white space anywhere
+      "0 @I1@INDI\n", "0 @@ INDI\n", "0 @I1 INDI\n", "0 @I1@\n", "0 @I1@   \n", "0 @\n",
+      "0 @I1@ INDI\n1 NOTE a @ sign @ and @@\n1 X @I2@\n",
+      "0 @I1@ INDI\n1\n", "0 @I1@ INDI\n1   \n", "0 @I1@ INDI\n \n", "0 @I1@ INDI\nx 1 A\n",
+      "0 @I1@ INDI\n\n1 NAME A\n", "0 INDI\n1 NAME A\n3 X\n", "1 INDI\n0 X\n", "1 A\n2 B\n3 C\n1 D\n2 E",
+      "0 X\n99999999999 Y\n", "0 X\n1 NAME A\n" + std::string(1, '\0') + "1 NOTE after\n",
+      std::string("0 X\n1 NAME A") + '\0' + " B\n", "", "\n", "DELE\n", "0 X\n1 NOTE " + std::string(600, 'y') + "\n",
+  };
+  for (const std::string& text : texts) {
+    ScriptedPort port;
+    std::string copy = text;
+    NodePtr in_place(string_to_node(copy.data()));
+    const int lines_in_place = lineno;
+    const std::string shown_in_place = port.out;
+    port.out.clear();
+    NodePtr viewed(record_text_to_node(text));
+    EXPECT_EQ(lineno, lines_in_place) << text;
+    EXPECT_EQ(port.out, shown_in_place) << text;
+    ASSERT_EQ(!viewed, !in_place) << text;
+    if (viewed) {
+      EXPECT_EQ(node_to_string(viewed.get()), node_to_string(in_place.get())) << text;
+    }
+  }
+}
+
 TEST(StringToNode, BaseLevelLinesBecomeSiblings) {
   NodePtr t(string_to_node(std::string("1 A\n2 B\n3 C\n1 D\n2 E")));
   ASSERT_TRUE(t);

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "btree/file_layer.h"
 #include "common/scratch_dir.h"
 #include "common/scripted_port.h"
 #include "gedlib/translat.h"
@@ -88,6 +89,30 @@ TEST_F(TableEditors, MapEditedFromItsStoredTextInstalledAndStored) {
   EXPECT_EQ(shown(tran_tables[MINDS].get(), "cab"), "dbb");
   EXPECT_EQ(retrieve_record("MINDS"), "a\tb\nc\td\n");
   for (int code : {MEDIN, MINED, MGDIN, MINGD, MINRP}) EXPECT_EQ(tran_tables[code], nullptr);
+}
+
+// A file layer that counts the syncs asked of it.
+class CountingLayer : public PosixFileLayer {
+ public:
+  int syncs = 0;
+  int fsync(int fd) override {
+    ++syncs;
+    return PosixFileLayer::fsync(fd);
+  }
+};
+
+// A stored table is on disk when the editor returns, as every change of
+// the database is; a table given up is not stored and nothing is synced.
+TEST_F(TableEditors, AStoredTableIsSynced) {
+  CountingLayer layer;
+  set_file_layer(&layer);
+  port.edits = {"a\tb\n", "CAPU=1\n"};
+  EXPECT_TRUE(edit_mapping(MINED));
+  const int after_map = layer.syncs;
+  EXPECT_GT(after_map, 0);
+  EXPECT_TRUE(edit_valtab("VUOPT", &useropts, '=', uoperr));
+  EXPECT_GT(layer.syncs, after_map);
+  set_file_layer(nullptr);
 }
 
 TEST_F(TableEditors, MapWithErrorsIsEditedAgainOrKept) {

@@ -109,6 +109,11 @@ TEST_F(CoreBuiltins, ListsAsQueuesAndStacks) {
       {"list(l) enqueue(l, \"a\") enqueue(l, \"b\") getel(l, neg(1)) setel(l, 1, \"A\") getel(l, 1)", "bA"},
       {"getel(x, 1) setel(x, 1, 2) push(x, 1) requeue(x, 1)", ""},
   });
+  // getel and setel lengthen a list to ten million elements at most.
+  expect_error("list(l) getel(l, 10000001)",
+               "argument 2 of `getel' is 10000001: a list is lengthened to 10000000 elements at most.");
+  expect_error("list(l) setel(l, 2000000000, 1)",
+               "argument 2 of `setel' is 2000000000: a list is lengthened to 10000000 elements at most.");
 }
 
 TEST_F(CoreBuiltins, TablesKeepTheirOwnKeys) {

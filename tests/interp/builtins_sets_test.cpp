@@ -32,6 +32,30 @@ TEST_F(Sets, AddingAndDeleting) {
   EXPECT_EQ(output(), "00|I3=1 I1=2 |I1=2 |");
 }
 
+// Sets that hold themselves in their values, directly or through copies
+// that share those values, are freed at the end of the run unless the
+// caller's set still reaches them.
+TEST_F(Sets, SetsInCyclesAreFreedWhenTheRunEnds) {
+  const long before = containers_alive();
+  EXPECT_TRUE(run("proc main() { indiset(s) addtoset(s, indi(\"I1\"), s) set(u, union(s, s))"
+                  " list(l) addtoset(s, indi(\"I2\"), l) enqueue(l, u) }"))
+      << shown();
+  EXPECT_EQ(containers_alive(), before);
+  Value caller = Value::set(create_indiseq());
+  write("prog", "proc main(c) { indiset(t) addtoset(t, indi(\"I1\"), t) set(u, union(t, t))"
+                " addtoset(c, indi(\"I2\"), u) }");
+  EXPECT_TRUE(interp_program("main", {caller}, {"prog"})) << shown();
+  ASSERT_EQ(caller.as_set()->is_size(), 1);
+  Value u = from_seq_value((*caller.as_set())[0].s_val);
+  ASSERT_TRUE(u.is(Kind::set));
+  ASSERT_EQ(u.as_set()->is_size(), 1);
+  Value t = from_seq_value((*u.as_set())[0].s_val);
+  ASSERT_TRUE(t.is(Kind::set));
+  EXPECT_EQ((*t.as_set())[0].s_key, "I1");
+  EXPECT_TRUE(from_seq_value((*t.as_set())[0].s_val).same(t));
+  (*t.as_set())[0].s_val = SeqValue();
+}
+
 TEST_F(Sets, DeletingOneOrAll) {
   IndiseqPtr twice = create_indiseq();
   for (const char* k : {"I3", "I4", "I3", "I3"}) append_indiseq(twice.get(), k, "", {}, true);

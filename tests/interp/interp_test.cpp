@@ -133,6 +133,12 @@ TEST_F(Interp, ErrorTraces) {
        "Error: file \"prog\": line 1: argument 1 of `add' must be an integer, not a text.\n"
        "Error: file \"prog\": line 1: in return statement\n"
        "Error: file \"prog\": line 1: in function: `set'\n"},
+      {"func f(a) {\n if (a) {\n  return(add(\"x\", 1))\n } else { return(a) }\n}\nproc main() { set(y, f(1)) }",
+       false, "",
+       "Error: file \"prog\": line 3: argument 1 of `add' must be an integer, not a text.\n"
+       "Error: file \"prog\": line 3: in return statement\n"
+       "Error: file \"prog\": line 2: in if statement\n"
+       "Error: file \"prog\": line 6: in function: `set'\n"},
       // break and continue outside any loop end the routine with an error.
       {"proc main() { \"a\" break() \"b\" }", false, "a", "Error: file \"prog\": line 1: `break' outside any loop.\n"},
       {"proc main() { call p() } proc p() {\n if (1) { continue() } }", false, "",
@@ -236,6 +242,34 @@ TEST_F(Interp, TablesListsAndIdentity) {
        " if (eq(nl(), nl())) { \" shared\" } if (eq(undefined, 0)) { \" zero\" } }",
        true, "same other shared zero", ""},
   });
+}
+
+// Containers that hold themselves or one another are freed when the run
+// ends; what the caller still holds stays as the program left it.
+TEST_F(Interp, ContainersInCyclesAreFreedWhenTheRunEnds) {
+  const long before = containers_alive();
+  for (const char* program : {
+           "proc main() { list(l) enqueue(l, l) }",
+           "proc main() { table(t) insert(t, \"a\", t) insert(t, \"b\", 1) }",
+           "proc main() { list(a) list(b) table(t) enqueue(a, b) enqueue(b, t) insert(t, \"a\", a)"
+           " list(c) enqueue(c, a) set(a, 0) }",
+           "global(g) proc main() { list(g) enqueue(g, g) enqueue(g, \"x\") }",
+       }) {
+    EXPECT_TRUE(run(program)) << program << "\n" << shown();
+    EXPECT_EQ(containers_alive(), before) << program;
+  }
+  Value l = Value::new_list();
+  write("prog", "proc main(l) { list(m) enqueue(m, l) enqueue(l, m) enqueue(l, l) table(t) insert(t, \"t\", t) }");
+  EXPECT_TRUE(interp_program("main", {l}, {"prog"})) << shown();
+  EXPECT_EQ(containers_alive(), before + 2);
+  List<Value>& items = l.as_list().items;
+  ASSERT_EQ(items.length(), 2);
+  ASSERT_TRUE(items[0].is(Kind::list));
+  ASSERT_EQ(items[0].as_list().items.length(), 1);
+  EXPECT_TRUE(items[0].as_list().items[0].same(l));
+  EXPECT_TRUE(items[1].same(l));
+  items.clear();
+  EXPECT_EQ(containers_alive(), before + 1);
 }
 
 TEST_F(Interp, SystemRunsTheCommandThroughThePort) {

@@ -66,6 +66,42 @@ TEST_F(Loops, ForindiAndForfam) {
   EXPECT_EQ(output(), "1-1-2 2 3 ");
 }
 
+// A database of several blocks: the loops give every record in key order
+// whatever the cache holds of them (on the direct list, remembered by key,
+// or held by a value after the cache let it go), pass over deleted
+// records and records of other kinds, and stop at the first number
+// without a record.
+TEST_F(Loops, ForindiAndForfamOverManyBlocks) {
+  remove_cache(indicache);
+  indicache = create_cache(4, 100, "INDI");
+  std::string persons, families;
+  for (int n = 1; n <= 700; ++n) {
+    const std::string k = std::to_string(n);
+    if (n == 70)
+      ASSERT_TRUE(store_record("I70", "DELE\n"));
+    else if (n == 150)
+      put("0 @I150@ FAM|1 HUSB @I1@");
+    else if (n == 151)
+      ASSERT_TRUE(store_record("I151", "0 @I9@ INDI\n1 NAME Stray /One/\n"));
+    else if (n != 601)
+      put("0 @I" + k + "@ INDI|1 NAME G" + k + " /S/");
+    if (n <= 600 && n != 70 && n != 150 && n != 151) persons += "I" + k + "=G" + k + " S;";
+    if (n <= 300) {
+      const std::string h = n == 70 || n == 150 || n == 151 ? "I1" : "I" + k;
+      put("0 @F" + k + "@ FAM|1 HUSB @" + h + "@");
+      families += "F" + k + "=" + h + ";";
+    }
+  }
+  // early is let go by the cache in the first walk and held by its value
+  // when the second meets it; I66 is remembered by key, I68 on the direct
+  // list when the second walk reaches them.
+  const std::string walk = "forindi(p, n) { if (eq(n, 67)) { set(z, indi(\"I68\")) } key(p) \"=\" name(p) \";\" } \"|\"";
+  EXPECT_TRUE(run("proc main() { set(early, indi(\"I100\")) " + walk + " set(x, name(indi(\"I66\"))) " + walk +
+                  " forfam(f, n) { key(f) \"=\" key(husband(f)) \";\" } \"|\" name(early) }"))
+      << shown();
+  EXPECT_EQ(output(), persons + "|" + persons + "|" + families + "|G100 S");
+}
+
 TEST_F(Loops, ForindiStopsAtTheFirstNumberNeverUsed) {
   put("0 @I1@ INDI|1 NAME A /B/");
   put("0 @I2@ INDI|1 NAME C /D/");
@@ -104,6 +140,18 @@ TEST_F(Loops, ForindisetWalksWhatTheSetHeldAtTheStart) {
                        {set}))
       << shown();
   EXPECT_EQ(output(), "1Ann Smith=7;2John Smith=t;");
+  EXPECT_EQ(held->is_size(), 2);
+  // A body that changes the set (deletes the person at hand and the next
+  // one, adds others, gives a person a new value, sorts) walks what the set
+  // held at the start, with the values it had; the set keeps the changes.
+  std::remove(out_path().c_str());
+  EXPECT_TRUE(run_with("proc main(s) { forindiset(s, i, v, n) { key(i) \"=\" if (eq(n, 1)) { d(v) } else { v } \";\""
+                       " deletefromset(s, i, 1) deletefromset(s, indi(\"I1\"), 1) addtoset(s, indi(\"I4\"), d(n))"
+                       " addtoset(s, indi(\"I2\"), \"new\") namesort(s) }"
+                       " forindiset(s, i, v, n) { key(i) \"=\" v \";\" } }",
+                       {set}))
+      << shown();
+  EXPECT_EQ(output(), "I3=7;I1=t;I2=new;I4=1;");
   EXPECT_EQ(held->is_size(), 2);
   EXPECT_FALSE(run_with("proc main(s) { forindiset(undefined, i, v, n) { v } }", {set}));
   EXPECT_EQ(shown().substr(shown().rfind("Error: file \"prog\": line 1: the")),

@@ -3,6 +3,8 @@
 // when the report closes them.
 #include <sys/stat.h>
 
+#include <cstdlib>
+#include <filesystem>
 #include <string>
 
 #include "tests/interp/report_fixture.h"
@@ -63,7 +65,7 @@ TEST_F(ReportTest, NewfileAppendsOrReplaces) {
   // file given in advance.
   mkdir((dir / "adir").c_str(), 0755);
   EXPECT_TRUE(run("proc main() { newfile(\"adir\", 0) \"text\" }")) << shown();
-  EXPECT_EQ(port.messages.end()[-2], "Could not open file adir");
+  EXPECT_EQ(port.messages.end()[-2], "Could not open file adir (Is a directory)");
   EXPECT_EQ(output(), "text");
 }
 
@@ -103,6 +105,40 @@ TEST_F(AskedOutput, FoundThroughTheReportsPath) {
   port.answers = {"existing"};
   EXPECT_TRUE(run("proc main() { \"replaced\" }"));
   EXPECT_EQ(read_file(reports / "existing"), "replaced");
+}
+
+// A name typed at the prompt may start from the home directory; a file
+// that cannot be made is refused with the system's reason, and a file of a
+// database directory is never written: the program is asked again.
+TEST_F(AskedOutput, HomeReasonsAndDatabaseDirectories) {
+  ScratchDir home;
+  const char* old_home = std::getenv("HOME");
+  const std::string saved = old_home ? old_home : "";
+  setenv("HOME", home.path().c_str(), 1);
+  port.answers = {"~/report.txt"};
+  EXPECT_TRUE(run("proc main() { \"at home\" }")) << shown();
+  EXPECT_EQ(read_file(home / "report.txt"), "at home");
+  if (old_home) setenv("HOME", saved.c_str(), 1); else unsetenv("HOME");
+
+  // Something that looks like a database: a key file and its first index
+  // directory.
+  mkdir((dir / "db").c_str(), 0755);
+  mkdir((dir / "db/aa").c_str(), 0755);
+  write_file(dir / "db/key", std::string(12, '\0'));
+  write_file(dir / "db/aa/aa", "index");
+  port.messages.clear();
+  port.answers = {dir / "missing/out", dir / "db/aa/aa", dir / "db/notes", out_path()};
+  EXPECT_TRUE(run("proc main() { \"one\" \"two\" \"three\" \"four\" }")) << shown();
+  ASSERT_GE(port.messages.size(), 6u) << testing::PrintToString(port.messages);
+  EXPECT_EQ(port.messages[0], "Could not open file " + (dir / "missing/out") + " (No such file or directory).");
+  EXPECT_EQ(port.messages[1], "No report was generated.");
+  for (int i : {2, 4}) {
+    EXPECT_NE(port.messages[i].find(" is inside the database directory "), std::string::npos) << port.messages[i];
+    EXPECT_EQ(port.messages[i + 1], "No report was generated.");
+  }
+  EXPECT_EQ(read_file(dir / "db/aa/aa"), "index");
+  EXPECT_FALSE(std::filesystem::exists(dir / "db/notes"));
+  EXPECT_EQ(output(), "four");
 }
 
 // Shows what the output file holds whenever the program prints.

@@ -22,7 +22,7 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr int kPersons = 20000;  // about a third of a second to load
-constexpr int kRuns = 3;
+constexpr int kRuns = 10;
 
 // A GEDCOM file of n persons in pairs with one child each.
 std::string many_persons(int n) {
