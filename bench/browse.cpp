@@ -11,7 +11,10 @@
 // The figures: the median time of a move, and of the first move after a
 // jump (into relatives not yet in the caches), next to the median time of
 // one retrieve_record of a person's record, with their ratios (a move
-// should cost at most 20 fetches); and the process's resident memory with
+// should cost at most 20 fetches). The fetches and the walk are taken in
+// turns, five times (a fifth of the walk a turn); each ratio is given as
+// the min and the median over the turns. Also the process's resident
+// memory with
 // the sizes of the person and family caches after a tenth of the walk and
 // at its end, which stay level however long the walk is.
 //
@@ -32,6 +35,7 @@
 
 #include "bench/best_time.h"
 #include "bench/gedcom_db.h"
+#include "bench/turns.h"
 #include "btree/btree.h"
 #include "gedlib/cache.h"
 #include "gedlib/nav.h"
@@ -147,42 +151,52 @@ int main(int argc, char** argv) {
   if (!gdb.build(persons)) return 1;
   const double import_s = seconds_since(t0);
 
-  // The reference: fetching one person's record from the store.
-  std::mt19937 rng(7);
-  std::vector<double> fetch;
-  std::size_t bytes = 0;
-  for (int i = 0; i < 10000; ++i) {
-    const std::string key = strprintf("I%d", 1 + static_cast<int>(rng() % persons));
-    auto f0 = Clock::now();
-    bytes += retrieve_record(key).size();
-    fetch.push_back(seconds_since(f0));
-  }
-
   std::printf("Browsing %d persons (imported in %.1f s), %d moves\n", persons, import_s, moves);
+  std::mt19937 rng(7);
+  std::size_t bytes = 0;
   Walk walk(persons, 11);
-  std::vector<double> times, fresh;
-  int jumps = 0;
-  while (static_cast<int>(times.size()) < moves) {
-    auto m0 = Clock::now();
-    const bool moved = walk.move();
-    const double s = seconds_since(m0);
-    if (!moved) {
-      ++jumps;
-      continue;
+  constexpr int turns = 5;
+  const int fetches = 2000;
+  std::vector<double> move_us, fresh_us, fetch_us, move_ratio, fresh_ratio;
+  int jumps = 0, moved = 0;
+  for (int t = 0; t < turns; ++t) {
+    // The reference: fetching one person's record from the store.
+    std::vector<double> fetch;
+    for (int i = 0; i < fetches; ++i) {
+      const std::string key = strprintf("I%d", 1 + static_cast<int>(rng() % persons));
+      auto f0 = Clock::now();
+      bytes += retrieve_record(key).size();
+      fetch.push_back(seconds_since(f0));
     }
-    times.push_back(s);
-    if (walk.fresh()) fresh.push_back(s);
-    if (static_cast<int>(times.size()) == moves / 10) print_memory(moves / 10);
+    // A fifth of the walk.
+    std::vector<double> times, fresh;
+    const int upto = moves * (t + 1) / turns;
+    while (moved < upto) {
+      auto m0 = Clock::now();
+      const bool ok = walk.move();
+      const double s = seconds_since(m0);
+      if (!ok) {
+        ++jumps;
+        continue;
+      }
+      ++moved;
+      times.push_back(s);
+      if (walk.fresh()) fresh.push_back(s);
+      if (moved == moves / 10) print_memory(moves / 10);
+    }
+    const double f = median(fetch) * 1e6, m = median(times) * 1e6, r = median(fresh) * 1e6;
+    fetch_us.push_back(f);
+    move_us.push_back(m);
+    fresh_us.push_back(r);
+    move_ratio.push_back(m / f);
+    fresh_ratio.push_back(r / f);
   }
   print_memory(moves);
-  const double move_us = median(times) * 1e6;
-  const double fresh_us = median(fresh) * 1e6;
-  const double fetch_us = median(fetch) * 1e6;
-  std::printf("  one retrieve_record: %.2f us (median)\n", fetch_us);
-  std::printf("  a move: %.1f us (median), %.1fx one record fetch (target at most 20x)\n",
-              move_us, move_us / fetch_us);
-  std::printf("  the first move after a jump: %.1f us (median of %zu), %.1fx one record fetch\n",
-              fresh_us, fresh.size(), fresh_us / fetch_us);
+  std::printf("  one retrieve_record: %.2f us (median of the turns' medians)\n", spread(fetch_us).median);
+  std::printf("  a move: %.1f us; over one record fetch: %s (target at most 20)\n",
+              spread(move_us).median, show(spread(move_ratio)).c_str());
+  std::printf("  the first move after a jump: %.1f us; over one record fetch: %s\n",
+              spread(fresh_us).median, show(spread(fresh_ratio)).c_str());
   std::printf("  %d jumps\n", jumps);
 
   gdb.close();

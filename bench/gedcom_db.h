@@ -105,6 +105,16 @@ class GedcomDb {
     return true;
   }
 
+  // Opens the database built before (and closed since) as BTR again, with
+  // fresh caches; false when it cannot be opened.
+  bool reopen() {
+    if (BTR || db_.empty()) return false;
+    BTR = openbtree(db_, false, true);
+    if (!BTR || !openxref()) return false;
+    init_caches();
+    return true;
+  }
+
   void close() {
     if (!BTR) return;
     close_caches();

@@ -1,14 +1,19 @@
 // Reading GEDCOM files: lines through file_to_line and whole records
 // through first_fp_to_node/next_fp_to_node, against the same file read
 // line by line with fgets into a 514-character buffer (the reference).
-// Also the same file with CR-only line ends.
+// Also the same file with CR-only line ends. Each side runs in turn with
+// the reference, five times; each ratio is given as the min and the median
+// over the turns.
 #include <unistd.h>
 
 #include <cstdio>
+#include <functional>
 #include <string>
+#include <vector>
 
 #include "gedlib/node.h"
 #include "bench/best_time.h"
+#include "bench/turns.h"
 #include "support/strings.h"
 
 namespace {
@@ -96,21 +101,37 @@ int main() {
   write(lf, text);
   write(cr, gedcom_text(persons, "\r"));
 
+  // Each side after the reference, in turns.
+  struct Side {
+    const char* label;
+    std::function<void()> run;
+    std::vector<double> ratios;
+  };
   long lines = 0, recs = 0;
-  double ref = best_seconds(5, [&] { lines = fgets_lines(lf); });
-  double rd = best_seconds(5, [&] { reader_lines(lf); });
-  double rdcr = best_seconds(5, [&] { reader_lines(cr); });
-  double tr = best_seconds(5, [&] { recs = records(lf); });
-  double trcr = best_seconds(5, [&] { records(cr); });
+  std::vector<Side> sides = {
+      {"file_to_line, LF ends", [&] { reader_lines(lf); }, {}},
+      {"file_to_line, CR ends", [&] { reader_lines(cr); }, {}},
+      {"records (trees built, freed), LF ends", [&] { recs = records(lf); }, {}},
+      {"records (trees built, freed), CR ends", [&] { records(cr); }, {}},
+  };
+  constexpr int turns = 5;
+  std::vector<double> refs;
+  for (int t = 0; t < turns; ++t) {
+    for (Side& side : sides) {
+      const double ref = best_seconds(1, [&] { lines = fgets_lines(lf); });
+      const double measured = best_seconds(1, side.run);
+      refs.push_back(ref);
+      side.ratios.push_back(measured / ref);
+    }
+  }
   std::remove(lf.c_str());
   std::remove(cr.c_str());
 
-  std::printf("GEDCOM reading: %d persons, %ld lines, %ld records, %.1f MB\n", persons, lines,
-              recs, text.size() / 1e6);
-  std::printf("  reference (fgets, 514-byte buffer): %.1f ns/line\n", ref * 1e9 / lines);
-  std::printf("  file_to_line, LF ends:        %.2fx reference\n", rd / ref);
-  std::printf("  file_to_line, CR ends:        %.2fx reference\n", rdcr / ref);
-  std::printf("  records (trees built, freed), LF ends: %.2fx reference\n", tr / ref);
-  std::printf("  records (trees built, freed), CR ends: %.2fx reference\n", trcr / ref);
+  std::printf("GEDCOM reading: %d persons, %ld lines, %ld records, %.1f MB, %d turns\n", persons, lines,
+              recs, text.size() / 1e6, turns);
+  std::printf("  reference (fgets, 514-byte buffer): %.1f ns/line (median)\n",
+              spread(refs).median * 1e9 / lines);
+  for (const Side& side : sides)
+    std::printf("  %-38s / reference: %s\n", side.label, show(spread(side.ratios)).c_str());
   return 0;
 }

@@ -4,8 +4,10 @@
 // are very common and most are rare, as in real family files), then times
 // get_names for common and rare search names. The reference is reading
 // the same index record straight from the record store (getrecord), the
-// least any search must do; the figures are search time / reference time,
-// medians over many runs, with the medians themselves for orientation.
+// least any search must do. The reference and the search run in turns,
+// five times, each a median over many runs; the figures are search time /
+// reference time as the min and the median over the turns, with the
+// search's median time for orientation.
 //
 //   bench_name_search [persons]
 #include <algorithm>
@@ -19,6 +21,7 @@
 
 #include <unistd.h>
 
+#include "bench/turns.h"
 #include "btree/btree.h"
 #include "gedlib/name.h"
 #include "gedlib/name_index.h"
@@ -100,31 +103,45 @@ int main(int argc, char** argv) {
       {"no match", "Q /Smith/"},
   };
   std::printf("name search, %d persons filed in %.1f s\n", persons, load_s);
-  std::printf("%-28s %8s %9s %10s %8s\n", "search", "entries", "found", "search us", "ratio");
+  constexpr int turns = 5;
+  // The ratios of turns of f against fetching the index record of key;
+  // *us gets the median time of f.
+  auto in_turns = [&](RKEY key, int runs, auto&& f, double* us) {
+    std::vector<double> ratios, times;
+    for (int t = 0; t < turns; ++t) {
+      const double ref = median_us(runs, [&] { (void)getrecord(BTR, key); });
+      const double measured = median_us(runs, f);
+      times.push_back(measured);
+      ratios.push_back(ref > 0 ? measured / ref : 0.0);
+    }
+    *us = spread(times).median;
+    return show(spread(ratios));
+  };
+  std::printf("%-28s %8s %9s %10s   %s\n", "search", "entries", "found", "search us",
+              "search / fetch");
   std::vector<std::string> common;
-  double common_ref = 0;
+  RKEY common_key{};
   for (const Query& q : queries) {
     RKEY key = name2rkey(q.name);
     getnamerec(q.name);
     int entries = current_name_record().count();
     std::vector<std::string> keys;
     std::size_t found = get_names(q.name, &keys).size();
-    const int runs = 301;
-    double ref = median_us(runs, [&] { (void)getrecord(BTR, key); });
-    double search = median_us(runs, [&] { (void)get_names(q.name, &keys); });
-    std::printf("%-28s %8d %9zu %10.1f %8.2f\n", q.label, entries, found, search,
-                ref > 0 ? search / ref : 0.0);
-    if (q.label == queries[0].label) common = get_names(q.name, &keys), common_ref = ref;
+    double search = 0;
+    const std::string ratio = in_turns(key, 61, [&] { (void)get_names(q.name, &keys); }, &search);
+    std::printf("%-28s %8d %9zu %10.1f   %s\n", q.label, entries, found, search, ratio.c_str());
+    if (q.label == queries[0].label) common = get_names(q.name, &keys), common_key = key;
   }
   // Search results are shown sorted by name.
-  double sort = median_us(101, [&] {
+  double sort = 0;
+  const std::string sort_ratio = in_turns(common_key, 21, [&] {
     std::vector<std::string> names = common;
     std::sort(names.begin(), names.end(),
               [](const std::string& a, const std::string& b) { return namecmp(a, b) < 0; });
-  });
-  std::printf("%-28s %8s %9zu %10.1f %8.2f\n", "sorting the common result", "", common.size(),
-              sort, common_ref > 0 ? sort / common_ref : 0.0);
-  std::printf("ratio: time / time to fetch the same index record\n");
+  }, &sort);
+  std::printf("%-28s %8s %9zu %10.1f   %s\n", "sorting the common result", "", common.size(),
+              sort, sort_ratio.c_str());
+  std::printf("ratio: time / time to fetch the same index record, %d turns\n", turns);
 
   closebtree(BTR);
   BTR = nullptr;

@@ -1,7 +1,9 @@
 // Record access through the person cache on a scratch database: a hit
 // against a lookup in a plain hash map of the same keys (the reference),
 // and a miss against fetching the record alone from the store (the
-// reference for what a miss must cost: the fetch, plus the parse).
+// reference for what a miss must cost: the fetch, plus the parse). Each
+// runs in turn with its reference, five times; each ratio is given as the
+// min and the median over the turns.
 #include <unistd.h>
 
 #include <cstdio>
@@ -12,6 +14,7 @@
 #include "btree/btree.h"
 #include "gedlib/cache.h"
 #include "bench/best_time.h"
+#include "bench/turns.h"
 #include "support/strings.h"
 
 namespace {
@@ -48,23 +51,39 @@ int main() {
   for (const auto& k : hot) map[k] = key_to_indi(k);
   const int rounds = 400;
   std::size_t sink = 0;
-  double hit = best_seconds(5, [&] {
+  auto hits = [&] {
     for (int r = 0; r < rounds; ++r)
       for (const auto& k : hot) sink += reinterpret_cast<std::size_t>(key_to_indi(k));
-  });
-  double hit_ref = best_seconds(5, [&] {
+  };
+  auto map_lookups = [&] {
     for (int r = 0; r < rounds; ++r)
       for (const auto& k : hot) sink += reinterpret_cast<std::size_t>(map.find(k)->second);
-  });
-  double lookups = static_cast<double>(rounds) * hot.size();
-
+  };
   // Misses: every person in turn, more than both lists hold.
-  double miss = best_seconds(3, [&] {
+  auto misses = [&] {
     for (const auto& k : keys) sink += reinterpret_cast<std::size_t>(key_to_indi(k));
-  });
-  double miss_ref = best_seconds(3, [&] {
+  };
+  auto fetches = [&] {
     for (const auto& k : keys) sink += retrieve_record(k).size();
-  });
+  };
+  const double lookups = static_cast<double>(rounds) * hot.size();
+
+  constexpr int turns = 5;
+  std::vector<double> hit_ref, hit_ratio, miss_ref, miss_ratio, hit_s, miss_s;
+  for (int t = 0; t < turns; ++t) {
+    // The hot persons back on the direct list before their hits.
+    for (const auto& k : hot) key_to_indi(k);
+    const double ref = best_seconds(1, map_lookups);
+    const double hit = best_seconds(1, hits);
+    hit_ref.push_back(ref);
+    hit_s.push_back(hit);
+    hit_ratio.push_back(hit / ref);
+    const double fref = best_seconds(1, fetches);
+    const double miss = best_seconds(1, misses);
+    miss_ref.push_back(fref);
+    miss_s.push_back(miss);
+    miss_ratio.push_back(miss / fref);
+  }
 
   close_caches();
   closebtree(BTR);
@@ -73,10 +92,12 @@ int main() {
   if (std::system(rm.c_str()) != 0) std::fprintf(stderr, "could not remove %s\n", dir.c_str());
   if (sink == 42) std::puts("");
 
-  std::printf("Person cache, %d persons\n", n);
-  std::printf("  hit:  %.1f ns; %.2fx a hash-map lookup (%.1f ns)\n", hit * 1e9 / lookups,
-              hit / hit_ref, hit_ref * 1e9 / lookups);
-  std::printf("  miss: %.2f us; %.2fx fetching the record alone (%.2f us)\n", miss * 1e6 / n,
-              miss / miss_ref, miss_ref * 1e6 / n);
+  std::printf("Person cache, %d persons, %d turns (times are medians)\n", n, turns);
+  std::printf("  hit:  %.1f ns; a hash-map lookup %.1f ns; hit / lookup: %s\n",
+              spread(hit_s).median * 1e9 / lookups, spread(hit_ref).median * 1e9 / lookups,
+              show(spread(hit_ratio)).c_str());
+  std::printf("  miss: %.2f us; fetching the record alone %.2f us; miss / fetch: %s\n",
+              spread(miss_s).median * 1e6 / n, spread(miss_ref).median * 1e6 / n,
+              show(spread(miss_ratio)).c_str());
   return 0;
 }

@@ -1,10 +1,13 @@
 // Translation speed: lines of record text through translation tables,
-// against the same lines copied through no table (the reference).
+// against the same lines copied through no table (the reference). Each
+// table runs in turn with the reference, seven times; each ratio is given
+// as the min and the median over the turns.
 #include <chrono>
 #include <cstdio>
 #include <string>
 #include <vector>
 
+#include "bench/turns.h"
 #include "gedlib/translat.h"
 #include "support/strings.h"
 
@@ -24,12 +27,13 @@ std::vector<std::string> sample_lines() {
   return v;
 }
 
-// Nanoseconds per line, the best of several passes.
+// Nanoseconds per line, the best of a few passes (one pass is well under a
+// millisecond).
 double time_lines(const trantable* tt, const std::vector<std::string>& lines) {
   double best = 1e30;
   std::string out;
   std::size_t sink = 0;
-  for (int pass = 0; pass < 15; ++pass) {
+  for (int pass = 0; pass < 3; ++pass) {
     auto t0 = std::chrono::steady_clock::now();
     for (const auto& l : lines) {
       translate_string(tt, l, out, 514);
@@ -67,13 +71,20 @@ int main() {
     for (char b = 'a'; b <= 'z'; b += 3) dense += strprintf("%c%cxyz\t%c\n%c\t%c\n", a, b, b, a, a);
   auto dense_tt = map_from(dense);
 
-  const double ref = time_lines(nullptr, lines);
-  const double lat = time_lines(latin_tt.get(), lines);
-  const double den = time_lines(dense_tt.get(), lines);
-  std::printf("translate_string, %zu record lines of about 40 bytes, bound 514\n", lines.size());
-  std::printf("  no table (reference)            1.00\n");
-  std::printf("  Latin-1 table, 64 mappings     %5.2f x reference\n", lat / ref);
-  std::printf("  every letter begins a mapping  %5.2f x reference\n", den / ref);
-  std::printf("  (reference %.1f ns per line)\n", ref);
+  constexpr int turns = 7;
+  std::vector<double> refs, to_latin, to_dense;
+  for (int t = 0; t < turns; ++t) {
+    const double ref = time_lines(nullptr, lines);
+    to_latin.push_back(time_lines(latin_tt.get(), lines) / ref);
+    const double ref2 = time_lines(nullptr, lines);
+    to_dense.push_back(time_lines(dense_tt.get(), lines) / ref2);
+    refs.push_back(ref);
+    refs.push_back(ref2);
+  }
+  std::printf("translate_string, %zu record lines of about 40 bytes, bound 514, %d turns\n",
+              lines.size(), turns);
+  std::printf("  Latin-1 table, 64 mappings     / reference: %s\n", show(spread(to_latin)).c_str());
+  std::printf("  every letter begins a mapping  / reference: %s\n", show(spread(to_dense)).c_str());
+  std::printf("  (reference, no table: %.1f ns per line, median)\n", spread(refs).median);
   return 0;
 }

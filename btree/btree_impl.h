@@ -58,8 +58,18 @@ class BulkRecords {
   std::size_t slot_of(const RKEY& key, std::uint64_t hash) const;
   // Enters the entries stored since the last lookup into the table.
   void index_new();
+  // Keys of a letter and a number (the keys of records: I12, F7) are also
+  // noted in a bit of their number, so that looking up one that is not
+  // there (as the key allocator does for each new key) reads only that
+  // bit; the table is made only for the others.
+  // Whether key is of that form, with its letter (from 0) and number.
+  static bool numbered(const RKEY& key, std::size_t* letter, std::uint32_t* number);
+  std::vector<std::uint64_t> numbers_[26];
   std::vector<std::string> chunks_;   // never grown past their capacity
   std::size_t used_ = 0;              // the chunk being filled
+  // Records too large for a chunk (large index records, say), each in
+  // memory of its own, given back at each clear.
+  std::vector<std::unique_ptr<char[]>> large_;
   std::vector<Record> records_;       // in the order stored
   std::vector<std::uint64_t> slots_;  // a power of two of them
   std::size_t indexed_ = 0;           // entries in the table
@@ -112,6 +122,15 @@ struct btree_s {
   // into, under temporary names; committed when bulk mode is flushed or
   // ended, or anything reads the files directly. Null when none is open.
   std::unique_ptr<Txn> b_bulktxn;
+  // The block a lookup in the bulk change last came to, with the keys it
+  // covers, while no index of the change has changed since (b_txnchanges
+  // counts the changes of any change's indexes).
+  struct {
+    FKEY block = 0;
+    std::optional<RKEY> lower, upper;
+    std::uint64_t at = 0;
+  } b_bulklast;
+  std::uint64_t b_txnchanges = 1;
   int b_ntemps = 0;               // temporary names given ("tmp1", "tmp2", ...)
   WriteLog b_log;
   std::size_t b_logbudget;        // the log is merged when it passes this size
@@ -279,11 +298,14 @@ class Txn {
   bool exchanged_ = false;
   std::map<FKEY, NodePtr> nodes_;
   // The file of every block written, by file key. A large change (a bulk
-  // load) writes thousands: only the headers of the last few are kept in
-  // memory, the others are read back from their files when needed.
+  // load) writes thousands: only the headers of the last few written or
+  // read are kept in memory, the others are read back from their files
+  // when needed.
   std::map<FKEY, std::string> block_temps_;
   std::map<FKEY, NodePtr> block_headers_;
   std::deque<FKEY> recent_;  // the blocks of block_headers_, oldest first
+  // Keeps header among the last few, the oldest forgotten.
+  void remember_header(const NodePtr& header);
 };
 
 // Replays a journal left in the database directory (renames whose source

@@ -154,6 +154,7 @@ Txn::Txn(BTREE bt) : bt_(bt), master_(bt->b_master->i_self) {
   if (!bt->b_write) FATAL();
   // While a bulk load's change is open every change goes into it.
   if (bt->b_bulktxn) FATAL();
+  ++bt->b_txnchanges;
 }
 
 namespace {
@@ -178,7 +179,13 @@ NodePtr Txn::node(FKEY fkey) {
   it = block_headers_.find(fkey);
   if (it != block_headers_.end()) return it->second;
   auto t = block_temps_.find(fkey);
-  if (t != block_temps_.end()) return read_temp_header(bt_, t->second, fkey);
+  if (t != block_temps_.end()) {
+    // Kept among the last headers: lookups tend to come back to a block
+    // (that of the next key to be issued, say).
+    NodePtr header = read_temp_header(bt_, t->second, fkey);
+    remember_header(header);
+    return header;
+  }
   NodePtr n = getindex(bt_, fkey);
   if (!n) {
     if (errno == ENOENT) BTDAMAGED(bt_, fkey2path(fkey), "it is missing");
@@ -188,6 +195,7 @@ NodePtr Txn::node(FKEY fkey) {
 }
 
 index_s* Txn::change(FKEY fkey) {
+  ++bt_->b_txnchanges;
   auto it = nodes_.find(fkey);
   if (it != nodes_.end()) return it->second.get();
   auto copy = std::make_shared<index_s>(*node(fkey));
@@ -195,7 +203,10 @@ index_s* Txn::change(FKEY fkey) {
   return copy.get();
 }
 
-void Txn::add_new(const NodePtr& index) { nodes_[index->i_self] = index; }
+void Txn::add_new(const NodePtr& index) {
+  ++bt_->b_txnchanges;
+  nodes_[index->i_self] = index;
+}
 
 void Txn::add_block(const std::string& temp, const NodePtr& header) {
   const FKEY fkey = header->i_self;
@@ -205,6 +216,11 @@ void Txn::add_block(const std::string& temp, const NodePtr& header) {
     if (file_layer().unlink(bpath(bt_, t->second)) != 0) FATAL();
     t->second = temp;
   }
+  remember_header(header);
+}
+
+void Txn::remember_header(const NodePtr& header) {
+  const FKEY fkey = header->i_self;
   if (!block_headers_.count(fkey)) {
     recent_.push_back(fkey);
     if (recent_.size() > static_cast<std::size_t>(BTCACHESIZE)) {
@@ -234,6 +250,7 @@ void Txn::read_bytes(FKEY fkey, std::int64_t off, std::int64_t len, std::string*
 }
 
 void Txn::abandon() {
+  ++bt_->b_txnchanges;
   for (auto& [fkey, temp] : block_temps_) file_layer().unlink(bpath(bt_, temp));
   block_temps_.clear();
   block_headers_.clear();
@@ -244,6 +261,7 @@ void Txn::abandon() {
 }
 
 void Txn::set_master(FKEY fkey) {
+  ++bt_->b_txnchanges;
   master_ = fkey;
   master_changed_ = true;
 }
@@ -251,6 +269,7 @@ void Txn::set_master(FKEY fkey) {
 std::string Txn::temp_name() { return strprintf("tmp%d", ++bt_->b_ntemps); }
 
 void Txn::commit() {
+  ++bt_->b_txnchanges;
   Journal j;
   std::vector<std::string> written;  // the new files
   for (auto& [fkey, temp] : block_temps_) {

@@ -19,11 +19,13 @@ using PendingIt = std::vector<PendingRecord>::const_iterator;
 // The block for key as the change sees the tree, with the indexes passed
 // (master first) and the separator above the block's keys, if any. Indexes
 // whose parent link is stale get the right one as part of the change.
-FKEY txn_descend(Txn& txn, const RKEY& key, std::vector<FKEY>* path, std::optional<RKEY>* upper) {
+FKEY txn_descend(Txn& txn, const RKEY& key, std::vector<FKEY>* path, std::optional<RKEY>* upper,
+                 std::optional<RKEY>* lower = nullptr) {
   NodePtr node = txn.node(txn.master());
   BTREE bt = txn.btree();
   if (node->i_parent != 0) BTDAMAGED(bt, fkey2path(node->i_self), "the master has a parent");
   upper->reset();
+  if (lower) lower->reset();
   DescentCheck check(bt);
   FKEY from = 0;
   while (node->is_index()) {
@@ -33,6 +35,7 @@ FKEY txn_descend(Txn& txn, const RKEY& key, std::vector<FKEY>* path, std::option
     int pos;
     child_for(*node, key, &pos);
     if (pos < node->i_nkeys) *upper = node->i_rkeys[pos + 1];
+    if (lower && pos > 0) *lower = node->i_rkeys[pos];
     FKEY child = check.down(*node, pos);
     node = txn.node(child);
   }
@@ -183,9 +186,16 @@ void write_bulk(BTREE bt) {
 bool bulk_fetch(BTREE bt, const RKEY& key, std::string* rec) {
   if (!bt->b_bulktxn) return false;
   Txn& txn = *bt->b_bulktxn;
-  std::vector<FKEY> path;
-  std::optional<RKEY> upper;
-  NodePtr hdr = txn.node(txn_descend(txn, key, &path, &upper));
+  // Lookups tend to come back to one block (the key allocator looks up
+  // each key it issues, one after the other).
+  auto& last = bt->b_bulklast;
+  if (last.at != bt->b_txnchanges || (last.lower && key < *last.lower) ||
+      (last.upper && !(key < *last.upper))) {
+    std::vector<FKEY> path;
+    last.block = txn_descend(txn, key, &path, &last.upper, &last.lower);
+    last.at = bt->b_txnchanges;
+  }
+  NodePtr hdr = txn.node(last.block);
   bool found;
   int i = search_block(*hdr, key, &found);
   if (found && rec) txn.read_bytes(hdr->i_self, hdr->i_offs[i], hdr->i_lens[i], rec);

@@ -27,7 +27,33 @@ constexpr std::size_t FLUSH_AT = 1 << 20;
 // Bytes named in one warning; more are shown as "...".
 constexpr int NAMED_BYTES = 8;
 constexpr char32_t REPLACEMENT = 0xFFFD;
+// Scans of a whole file go through it a window of this size at a time,
+// giving back the memory of the pages they have passed.
+constexpr std::size_t WINDOW = std::size_t{4} << 20;
 
+// The pages of a file's text given back as a scan passes them (nothing
+// without a view: a text held in memory).
+class Passed {
+ public:
+  Passed(std::string_view text, const FileView* view) : text_(text), view_(view) {}
+  // The scan has reached p.
+  void at(std::size_t p) {
+    if (view_ && p >= done_ + WINDOW) {
+      view_->release(text_.data() + done_, text_.data() + p);
+      done_ = p;
+    }
+  }
+  // The bytes from from to to have been looked at again: those already
+  // given back are given back again.
+  void again(std::size_t from, std::size_t to) const {
+    if (view_ && from < done_) view_->release(text_.data() + from, text_.data() + std::min(to, done_));
+  }
+
+ private:
+  std::string_view text_;
+  const FileView* view_;
+  std::size_t done_ = 0;  // given back up to here
+};
 
 // The high half (bytes 0x80 to 0xFF) of a code page in UTF-8, made
 // through iconv; len 0 where the page has no character.
@@ -164,16 +190,21 @@ class ByteDecoder {
  public:
   ByteDecoder(Charset cs, Sink* out, std::vector<FileNote>* notes)
       : cs_(cs), out_(out), notes_(notes), page_(code_page(cs)), ansi_(code_page(Charset::cp1252)) {}
+  // The text to decode is that of view, whose pages are given back as
+  // they are decoded.
+  void give_back(const FileView* view) { view_ = view; }
   // False when a table the set needs cannot be made.
   bool usable() const { return ansi_ && (page_ || !iconv_name(cs_)); }
 
   void run(std::string_view text) {
     text_ = text;
+    passed_.emplace(text, view_);
     for (std::size_t p = 0; p < text.size();) {
-      std::size_t h = next_high_byte(text, p);
+      std::size_t h = next_high_byte(text.substr(0, std::min(text.size(), p + WINDOW)), p);
       out_->append(text.substr(p, h - p));
       if (h == text.size()) break;
-      p = decode_at(h);
+      p = h < p + WINDOW ? decode_at(h) : h;
+      passed_->at(p);
     }
     if (problem_line_) problems_.note(problem_line_, cs_, notes_);
   }
@@ -210,7 +241,11 @@ class ByteDecoder {
 
   // The problems of the line of the byte at p.
   LineProblems& problem(std::size_t p) {
-    for (; counted_ < p; ++counted_) lines_.feed(static_cast<unsigned char>(text_[counted_]));
+    while (counted_ < p) {
+      const std::size_t from = counted_, to = std::min(p, from + WINDOW);
+      for (; counted_ < to; ++counted_) lines_.feed(static_cast<unsigned char>(text_[counted_]));
+      passed_->again(from, to);
+    }
     if (problem_line_ && problem_line_ != lines_.line()) problems_.note(problem_line_, cs_, notes_);
     problem_line_ = lines_.line();
     return problems_;
@@ -303,6 +338,8 @@ class ByteDecoder {
   const ByteTable* page_;
   const ByteTable* ansi_;
   std::string_view text_;
+  const FileView* view_ = nullptr;
+  std::optional<Passed> passed_;
   // Lines counted up to counted_; the line with problems not yet noted.
   LineCounter lines_;
   std::size_t counted_ = 0;
@@ -315,7 +352,9 @@ class ByteDecoder {
 };
 
 // UTF-16 (without its byte-order mark) in the given byte order.
-void decode_utf16(std::string_view text, bool little, Sink* out, std::vector<FileNote>* notes) {
+void decode_utf16(std::string_view text, bool little, Sink* out, std::vector<FileNote>* notes,
+                  const FileView* view) {
+  Passed passed(text, view);
   const auto* p = reinterpret_cast<const unsigned char*>(text.data());
   const std::size_t units = text.size() / 2;
   auto unit = [&](std::size_t i) -> unsigned {
@@ -341,20 +380,54 @@ void decode_utf16(std::string_view text, bool little, Sink* out, std::vector<Fil
     }
     lines.feed(c);
     out->put(c);
+    passed.at(2 * i);
   }
   if (text.size() % 2) bad(p[text.size() - 1]);
   if (problem_line) problems.note(problem_line, Charset::utf16le, notes);
 }
 
-bool decode_into(std::string_view text, Charset cs, Sink* out, std::vector<FileNote>* notes) {
+// text decoded from cs into out; the pages of view, when given, are
+// given back as they are decoded.
+bool decode_into(std::string_view text, Charset cs, Sink* out, std::vector<FileNote>* notes,
+                 const FileView* view = nullptr) {
   if (cs == Charset::utf16le || cs == Charset::utf16be) {
-    decode_utf16(text, cs == Charset::utf16le, out, notes);
+    decode_utf16(text, cs == Charset::utf16le, out, notes, view);
     return true;
   }
   ByteDecoder d(cs, out, notes);
   if (!d.usable()) return false;
+  d.give_back(view);
   d.run(text);
   return true;
+}
+
+// Whether text (of view) is all valid UTF-8, a window at a time, its
+// pages given back as they are passed. A window ends before a byte that
+// can begin a character, so no character is cut (more than three
+// continuation bytes in a row are never valid).
+bool valid_utf8_of(std::string_view text, const FileView& view) {
+  for (std::size_t p = 0; p < text.size();) {
+    std::size_t end = std::min(text.size(), p + WINDOW);
+    for (int k = 0; k < 4 && end < text.size() && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80; ++k)
+      ++end;
+    const bool valid = valid_utf8(text.substr(p, end - p));
+    view.release(text.data() + p, text.data() + end);
+    if (!valid) return false;
+    p = end;
+  }
+  return true;
+}
+
+// Whether text (of view) has a byte above ASCII, a window at a time, its
+// pages given back as they are passed.
+bool any_high_byte(std::string_view text, const FileView& view) {
+  for (std::size_t p = 0; p < text.size(); p += WINDOW) {
+    std::string_view window = text.substr(p, WINDOW);
+    const bool found = next_high_byte(window, 0) < window.size();
+    view.release(window.data(), window.data() + window.size());
+    if (found) return true;
+  }
+  return false;
 }
 
 // A new temporary file without a name in the directory for temporary
@@ -397,7 +470,7 @@ bool GedcomInput::open(std::FILE* in, const std::string& fname, std::string* why
   bool utf8_checked = false;
   if (choice.how == CharsetChoice::undeclared || choice.how == CharsetChoice::unknown) {
     utf8_checked = true;
-    charset_ = valid_utf8(text) ? Charset::utf8 : Charset::ansel;
+    charset_ = valid_utf8_of(text, view) ? Charset::utf8 : Charset::ansel;
     if (choice.how == CharsetChoice::unknown)
       notes_.push_back({choice.line, strprintf(chrunk, choice.line, choice.name.c_str(),
                                                charset_name(charset_))});
@@ -409,9 +482,9 @@ bool GedcomInput::open(std::FILE* in, const std::string& fname, std::string* why
   if (charset_ == Charset::utf16le || charset_ == Charset::utf16be)
     needed = true;
   else if (charset_ == Charset::utf8)
-    needed = !utf8_checked && !valid_utf8(text);
+    needed = !utf8_checked && !valid_utf8_of(text, view);
   else
-    needed = next_high_byte(text, 0) < text.size();
+    needed = any_high_byte(text, view);
   if (!needed) return true;
   // A copy of part of the file would load as if it were the whole.
   if (!view.complete()) {
@@ -429,7 +502,7 @@ bool GedcomInput::open(std::FILE* in, const std::string& fname, std::string* why
   bool written;
   {
     Sink sink(copy.get());
-    readable = decode_into(text, charset_, &sink, &notes_);
+    readable = decode_into(text, charset_, &sink, &notes_, &view);
     written = sink.flush();
   }
   if (!readable) {

@@ -2,7 +2,10 @@
 
 #include <sys/mman.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <vector>
 
 FileView::FileView(std::FILE* fp) {
@@ -31,4 +34,17 @@ FileView::FileView(std::FILE* fp) {
 
 FileView::~FileView() {
   if (map_) munmap(map_, map_len_);
+}
+
+void FileView::release(const char* from, const char* to) const {
+  if (!map_) return;
+  static const std::uintptr_t page = static_cast<std::uintptr_t>(sysconf(_SC_PAGESIZE));
+  const auto base = reinterpret_cast<std::uintptr_t>(map_);
+  std::uintptr_t lo = std::max(reinterpret_cast<std::uintptr_t>(from), base);
+  std::uintptr_t hi = std::min(reinterpret_cast<std::uintptr_t>(to), base + map_len_);
+  // The mapping starts on a page; its last page may be part full.
+  lo = (lo + page - 1) / page * page;
+  hi = hi == base + map_len_ ? hi : hi / page * page;
+  // The pages are only read: giving them back loses nothing.
+  if (lo < hi) madvise(reinterpret_cast<void*>(lo), hi - lo, MADV_DONTNEED);
 }

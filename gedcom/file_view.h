@@ -16,6 +16,12 @@ class FileView {
   FileView& operator=(const FileView&) = delete;
 
   std::string_view text() const { return text_; }
+  // Gives back the memory of the whole pages of text() between from and
+  // to, which a scan has gone past: a mapped file's pages count in the
+  // process's memory for as long as they stay in, so a scan of a large
+  // file gives them back as it goes. They are read from the file again if
+  // looked at again. Nothing for a file read into memory.
+  void release(const char* from, const char* to) const;
   // False when the file could not be read to its end (text() then holds
   // what was read).
   bool complete() const { return complete_; }

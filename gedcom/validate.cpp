@@ -63,14 +63,17 @@ struct Validation {
   // pass (so that no write goes where a link of that name points).
   ReplacingFile log;
   bool log_failed = false;  // err.log could not be made (and that was said)
-  // The HUSB, WIFE and CHIL links of families: family and person elements.
-  std::vector<std::pair<int, int>> family_links;
+  // The HUSB, WIFE and CHIL links of families not yet known to be kept
+  // (family elements as ~index, each followed by its person elements).
+  std::vector<std::int32_t> family_links;
+  int links_of = -1;  // the family whose links were put there last
 };
 
-Validation& state() {
-  static Validation v;
-  return v;
-}
+// At namespace scope, not in the function: it is reached for every line,
+// and a function's static is checked at every call.
+Validation validation;
+
+Validation& state() { return validation; }
 
 bool mending = true;
 
@@ -139,11 +142,13 @@ void handle_value(std::string_view tag, std::string_view val, int line) {
 }
 
 // A FATH or MOTH line in a person, a HUSB or WIFE line in a family: one
-// more link of that side on the current record, and a sex bit on the
-// person named.
-int parent_link(std::string_view val, int* count, int sexbit) {
-  if (count) ++*count;
+// more link of that side on the current record (when there is one), and a
+// sex bit on the person named.
+int parent_link(std::string_view val, ELMNT* record, bool male) {
+  if (record && male) record->count_male();
+  if (record && !male) record->count_fmle();
   int p = add_defn(KIND_INDI, val.substr(1, val.size() - 2), 0);
+  const int sexbit = male ? 4 : 8;
   if (p >= 0) state().elements[p].sex |= static_cast<std::uint8_t>(sexbit);
   return p;
 }
@@ -159,7 +164,7 @@ void person_line(std::string_view tag, std::string_view val) {
   } else if (tag == "FATH" || tag == "MOTH") {
     bool fath = tag == "FATH";
     if (pointer_value(val))
-      parent_link(val, indi ? (fath ? &indi->male : &indi->fmle) : nullptr, fath ? 4 : 8);
+      parent_link(val, indi, fath);
     else
       handle_warn(misval, lineno, std::string(tag).c_str());
   } else if (tag == "SEX") {
@@ -180,6 +185,24 @@ void person_line(std::string_view tag, std::string_view val) {
   }
 }
 
+// Persons are never dropped once they are known to have a NAME line.
+bool kept_person(const ELMNT& e) { return e.type == KIND_INDI && e.named; }
+
+// A link of family f to person p: the family is kept when p is, which is
+// known now when p's record came before, else once every record is read.
+void family_link(int f, int p) {
+  Validation& v = state();
+  if (kept_person(v.elements[p])) {
+    v.elements[f].kept = true;
+    return;
+  }
+  if (v.links_of != f) {
+    v.family_links.push_back(~f);
+    v.links_of = f;
+  }
+  v.family_links.push_back(p);
+}
+
 void family_line(std::string_view tag, std::string_view val) {
   Validation& v = state();
   ELMNT* fam = current(v.family);
@@ -190,10 +213,10 @@ void family_line(std::string_view tag, std::string_view val) {
     if (!pointer_value(val))
       handle_err(misval, lineno, std::string(tag).c_str());
     else if (husb || wife)
-      p = parent_link(val, fam ? (husb ? &fam->male : &fam->fmle) : nullptr, husb ? 4 : 8);
+      p = parent_link(val, fam, husb);
     else
       p = add_defn(KIND_INDI, val.substr(1, val.size() - 2), 0);
-    if (fam && p >= 0) v.family_links.emplace_back(v.family, p);
+    if (fam && p >= 0 && !fam->kept) family_link(v.family, p);
   } else {
     handle_value(tag, val, lineno);
   }
@@ -252,14 +275,18 @@ void record_line(std::string_view xref, std::string_view tag, KindCounters& coun
 // as a family without links is.
 void drop_families_of_dropped_persons() {
   Validation& v = state();
-  std::vector<bool> live(static_cast<std::size_t>(v.elements.size()), false);
-  for (auto [f, p] : v.family_links)
-    if (v.elements[p].type == KIND_INDI && v.elements[p].named) live[static_cast<std::size_t>(f)] = true;
+  int f = -1;
+  for (std::int32_t x : v.family_links) {
+    if (x < 0)
+      f = ~x;
+    else if (kept_person(v.elements[x]))
+      v.elements[f].kept = true;
+  }
   for (int i = 0; i < v.elements.size(); ++i)
-    if (v.elements[i].type == KIND_FAM && !live[static_cast<std::size_t>(i)])
-      v.elements[i].linked = false;
+    if (v.elements[i].type == KIND_FAM && !v.elements[i].kept) v.elements[i].linked = false;
   v.family_links.clear();
   v.family_links.shrink_to_fit();
+  v.links_of = -1;
 }
 
 // Errors and warnings found once every label is known, in creation order.
@@ -267,33 +294,38 @@ void check_references() {
   Validation& v = state();
   for (int i = 0; i < v.elements.size(); ++i) {
     const ELMNT& e = v.elements[i];
-    std::string label(v.elements.label(i));
-    const char* lab = label.c_str();
+    // The label is made only for a message.
+    std::string label;
+    auto lab = [&] {
+      if (label.empty()) label = v.elements.label(i);
+      return label.c_str();
+    };
     switch (e.type) {
       case KIND_INDI:
-        if (!e.line) handle_err(undper, lab);
-        if (e.male > 1) handle_warn(mulfth, e.line, lab);
-        if (e.fmle > 1) handle_warn(mulmth, e.line, lab);
+        if (!e.line) handle_err(undper, lab());
+        if (e.male > 1) handle_warn(mulfth, e.line, lab());
+        if (e.fmle > 1) handle_warn(mulmth, e.line, lab());
         break;
       case KIND_FAM:
-        if (!e.line) handle_err(undfam, lab);
-        if (e.male > 1) handle_warn(mulhsb, e.line, lab);
-        if (e.fmle > 1) handle_warn(mulwif, e.line, lab);
+        if (!e.line) handle_err(undfam, lab());
+        if (e.male > 1) handle_warn(mulhsb, e.line, lab());
+        if (e.fmle > 1) handle_warn(mulwif, e.line, lab());
         break;
       case KIND_EVEN:
-        if (!e.line) handle_err(undevn, lab);
+        if (!e.line) handle_err(undevn, lab());
         break;
       case KIND_SOUR:
-        if (!e.line) handle_err(undsrc, lab);
+        if (!e.line) handle_err(undsrc, lab());
         break;
       case KIND_OTHR:
-        if (!e.line) handle_err(undrec, lab);
+        if (!e.line) handle_err(undrec, lab());
         break;
       default:
-        handle_err(undrec, lab);
+        handle_err(undrec, lab());
         break;
     }
   }
+  v.elements.forget_labels();
 }
 
 // The numbers of the lines (counted as the reader counts them: CR, LF,
@@ -407,6 +439,7 @@ bool validate_gedcom(std::FILE* fp, const std::vector<FileNote>& notes) {
   v.log_failed = false;
   v.elements.clear();
   v.family_links.clear();
+  v.links_of = -1;
   v.rec_type = KIND_OTHR;
   v.person = v.family = -1;
   v.named = false;
@@ -449,10 +482,18 @@ bool validate_gedcom(std::FILE* fp, const std::vector<FileNote>& notes) {
   long records = 0;
   for (;;) {
     int lev = curlev;
-    char *xref, *tag, *val;
+    char *xref_text, *tag_text, *val_text;
     const char* msg;
-    int r = file_to_line(fp, tt, &lev, &xref, &tag, &val, &msg);
+    LinePieces lens;
+    int r = file_to_line(fp, tt, &lev, &xref_text, &tag_text, &val_text, &msg, &lens);
     if (r < 0) break;
+    // A bad line has no value and no tag to go by.
+    std::string_view xref, tag, val;
+    if (r == 1) {
+      xref = std::string_view(xref_text, lens.xref);
+      tag = std::string_view(tag_text, lens.tag);
+      val = std::string_view(val_text, lens.val);
+    }
     if (r == 1 && last_line_split()) handle_warn(mndlng, lineno);
     const bool good = r == 1 && lev <= curlev + 1;
     if (good && void_level >= 0 && lev > void_level) {
@@ -462,14 +503,14 @@ bool validate_gedcom(std::FILE* fp, const std::vector<FileNote>& notes) {
     }
     void_level = -1;
     if (good && mending && lev >= 1 && v.rec_type != KIND_HEAD && void_pointer(tag, val)) {
-      handle_warn(mndvoi, lineno, tag);
+      handle_warn(mndvoi, lineno, tag_text);
       void_level = lev;
     } else if (!good) {
       if (r == 0)
         handle_err("%s", msg);
       else
         handle_err(badlev, lineno);
-      handle_value(r == 0 || !tag ? "" : tag, val, lineno);
+      handle_value(tag, val, lineno);
     } else if (lev >= 2) {
       handle_value(tag, val, lineno);
     } else if (lev == 1) {

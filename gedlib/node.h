@@ -116,6 +116,14 @@ extern int tlineno;
 // file that was read to its end needs nothing more.
 int file_to_line(std::FILE* fp, TRANTABLE tt, int* plev, char** pxref, char** ptag,
                  char** pval, const char** pmsg);
+// The lengths of the label, tag and value of a line read.
+struct LinePieces {
+  std::size_t xref = 0, tag = 0, val = 0;
+};
+// file_to_line, with the lengths of the label, tag and value of a good
+// line in *pieces, so that they need not be measured again.
+int file_to_line(std::FILE* fp, TRANTABLE tt, int* plev, char** pxref, char** ptag,
+                 char** pval, const char** pmsg, LinePieces* pieces);
 void reset_file_reader();
 // With on, the file reader splits a line longer than MAXGEDLINE instead of
 // refusing it: file_to_line gives the line with as much of its value as

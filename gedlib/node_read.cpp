@@ -36,26 +36,33 @@ const char* line_message(const char* fmt) {
 inline bool white(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
 inline bool digit(char c) { return c >= '0' && c <= '9'; }
 
-// The first CR or LF in [p, e), or e. Sixteen bytes are looked at at once
-// where the processor can: a line is read twice by an import, and this
-// scan is most of the reading.
-inline const char* line_end(const char* p, const char* e) {
+// The first CR or LF in [p, e), or e; *nul is set to the first NUL before
+// it when there is one and *nul is still null. Sixteen bytes are looked at
+// at once where the processor can: a line is read twice by an import, and
+// this scan is most of the reading.
+inline const char* line_end(const char* p, const char* e, const char** nul) {
 #if defined(__SSE2__)
-  const __m128i lf = _mm_set1_epi8('\n'), cr = _mm_set1_epi8('\r');
+  const __m128i lf = _mm_set1_epi8('\n'), cr = _mm_set1_epi8('\r'), zero = _mm_setzero_si128();
   for (; e - p >= 16; p += 16) {
     const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-    const int m = _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(v, lf), _mm_cmpeq_epi8(v, cr)));
-    if (m) return p + __builtin_ctz(static_cast<unsigned>(m));
+    const unsigned m = static_cast<unsigned>(
+        _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(v, lf), _mm_cmpeq_epi8(v, cr))));
+    if (const unsigned z = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, zero)));
+        z && !*nul && (!m || __builtin_ctz(z) < __builtin_ctz(m)))
+      *nul = p + __builtin_ctz(z);
+    if (m) return p + __builtin_ctz(m);
   }
 #endif
-  while (p < e && *p != '\n' && *p != '\r') ++p;
+  for (; p < e && *p != '\n' && *p != '\r'; ++p)
+    if (!*p && !*nul) *nul = p;
   return p;
 }
 
-// Whether a line (up to its NUL) holds only white space.
-inline bool blank_line(const char* p) {
-  while (white(*p)) ++p;
-  return !*p;
+// Whether the len characters of a line hold only white space.
+inline bool blank_line(const char* p, std::size_t len) {
+  for (std::size_t i = 0; i < len; ++i)
+    if (!white(p[i])) return false;
+  return true;
 }
 
 // The file reader: a large buffer over the file being read, and the line
@@ -78,9 +85,11 @@ class FileReader {
   // The next physical line of the file into line (at most LINEBUFLEN - 1
   // characters kept, the rest of a longer line skipped, or added to *rest
   // when rest is not null, and *toolong set; *skipped_text tells whether
-  // that rest held more than white space). False at the end of the file.
-  bool next_line(char* line, bool* toolong, bool* skipped_text, std::string* rest) {
+  // that rest held more than white space), with *len its length as a
+  // string (up to a NUL character in it). False at the end of the file.
+  bool next_line(char* line, std::size_t* len, bool* toolong, bool* skipped_text, std::string* rest) {
     std::size_t kept = 0;
+    std::size_t cut = SIZE_MAX;  // where the first NUL kept is
     bool any = false;
     *toolong = *skipped_text = false;
     if (rest) rest->clear();
@@ -92,10 +101,13 @@ class FileReader {
       any = true;
       const char* p = buf_.data() + pos_;
       const char* e = buf_.data() + end_;
-      const char* q = line_end(p, e);
+      const char* nul = nullptr;
+      const char* q = line_end(p, e, &nul);
       std::size_t chunk = static_cast<std::size_t>(q - p);
       std::size_t room = LINEBUFLEN - 1 - kept;
       std::size_t take = chunk < room ? chunk : room;
+      if (nul && cut == SIZE_MAX && static_cast<std::size_t>(nul - p) < take)
+        cut = kept + static_cast<std::size_t>(nul - p);
       std::memcpy(line + kept, p, take);
       kept += take;
       if (take < chunk) {
@@ -117,6 +129,7 @@ class FileReader {
       }
     }
     line[kept] = '\0';
+    *len = cut == SIZE_MAX ? kept : cut;
     return true;
   }
 
@@ -223,17 +236,11 @@ void place_line(NODE* pcur, int* pcurlev, int lev, std::string_view xref, std::s
 
 namespace {
 
-// The lengths of the label, tag and value of a line parsed, for the tree
-// builders, which would otherwise measure them again.
-struct LinePieces {
-  std::size_t xref = 0, tag = 0, val = 0;
-};
-
 // The line grammar, with lines longer than max_len characters (once
 // trailing white space is removed) too long. The lengths of the pieces go
-// to *pieces when it is given.
+// to *pieces when it is given. len is the line's length, when known.
 int parse_line(char* p, std::size_t max_len, int* plev, char** pxref, char** ptag, char** pval,
-               const char** pmsg, LinePieces* pieces = nullptr) {
+               const char** pmsg, LinePieces* pieces = nullptr, std::size_t len = SIZE_MAX) {
   LinePieces none;
   LinePieces& lens = pieces ? *pieces : none;
   lens = LinePieces{};
@@ -244,7 +251,7 @@ int parse_line(char* p, std::size_t max_len, int* plev, char** pxref, char** pta
     *pmsg = line_message(reremp);
     return 0;
   }
-  std::size_t len = std::strlen(p);
+  if (len == SIZE_MAX) len = std::strlen(p);
   while (len > 0 && white(p[len - 1])) p[--len] = '\0';
   if (len > max_len) {
     *pmsg = line_message(rerlng);
@@ -365,7 +372,8 @@ bool last_line_split() { return long_lines.just_split; }
 
 namespace {
 
-// file_to_line, with the lengths of the pieces of the line in *pieces.
+// file_to_line, with the lengths of the pieces of the line in *pieces
+// when it is given.
 int file_line(std::FILE* fp, TRANTABLE tt, int* plev, char** pxref, char** ptag, char** pval,
               const char** pmsg, LinePieces* pieces) {
   *pmsg = nullptr;
@@ -386,34 +394,41 @@ int file_line(std::FILE* fp, TRANTABLE tt, int* plev, char** pxref, char** ptag,
   }
   for (;;) {
     bool toolong = false, skipped_text = false;
-    if (!reader.next_line(linebuf, &toolong, &skipped_text, ll.on ? &ll.rest : nullptr)) return -1;
+    std::size_t len;
+    if (!reader.next_line(linebuf, &len, &toolong, &skipped_text, ll.on ? &ll.rest : nullptr)) return -1;
     ++lineno;
     char* line = linebuf;
     if (tt) {
       translate_line(tt, linebuf, tranbuf, LINEBUFLEN);
       line = tranbuf;
+      len = std::strlen(line);
     }
     // A blank line is skipped, but not a long one with text past the part
     // kept.
-    if (blank_line(line) && !skipped_text) continue;
+    if (blank_line(line, len) && !skipped_text) continue;
     if (ll.on) {
-      std::string_view kept = line;
+      std::string_view kept(line, len);
       while (!kept.empty() && white(kept.back())) kept.remove_suffix(1);
       if (toolong || kept.size() > static_cast<std::size_t>(MAXGEDLINE)) {
         ll.whole.assign(linebuf);
         ll.whole += ll.rest;
         if (tt) ll.whole = translate_string(tt, ll.whole, ll.whole.size() * MAX_MAP_SIDE + 2);
         int r = split_long_line(plev, pxref, ptag, pval, pmsg);
-        if (pieces) *pieces = {std::strlen(*pxref), std::strlen(*ptag), std::strlen(*pval)};
+        if (pieces) {
+          // A line that cannot be split has no tag to measure.
+          *pieces = r == 1 ? LinePieces{std::strlen(*pxref), std::strlen(*ptag), std::strlen(*pval)}
+                           : LinePieces{};
+        }
         return r;
       }
     }
     if (toolong) {
       *pxref = *pval = empty_text;
+      if (pieces) *pieces = {};
       *pmsg = line_message(rerlng);
       return 0;
     }
-    return parse_line(line, MAXGEDLINE, plev, pxref, ptag, pval, pmsg, pieces);
+    return parse_line(line, MAXGEDLINE, plev, pxref, ptag, pval, pmsg, pieces, len);
   }
 }
 
@@ -422,6 +437,11 @@ int file_line(std::FILE* fp, TRANTABLE tt, int* plev, char** pxref, char** ptag,
 int file_to_line(std::FILE* fp, TRANTABLE tt, int* plev, char** pxref, char** ptag,
                  char** pval, const char** pmsg) {
   return file_line(fp, tt, plev, pxref, ptag, pval, pmsg, nullptr);
+}
+
+int file_to_line(std::FILE* fp, TRANTABLE tt, int* plev, char** pxref, char** ptag,
+                 char** pval, const char** pmsg, LinePieces* pieces) {
+  return file_line(fp, tt, plev, pxref, ptag, pval, pmsg, pieces);
 }
 
 int string_to_line(char** ps, int* plev, char** pxref, char** ptag, char** pval,

@@ -2,7 +2,10 @@
 // a translation table), the database text of records, its length, and
 // storing a record under its key.
 #include <charconv>
+#include <cstring>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "btree/btree.h"
 #include "gedlib/node.h"
@@ -102,10 +105,59 @@ std::size_t tree_strlen(int levl, NODE node) {
   return len;
 }
 
+namespace {
+
+// The lines still to visit, one a level at most (each with its level).
+using LineStack = std::vector<std::pair<NODE, int>>;
+
+// Visits node, the lines below it and the lines after it, in the order
+// they are written, as walk_nodes does, on the stack it is given (the
+// caller's own, so that walks may nest and one stack serves several walks
+// of a record).
+template <class Each>
+void each_line(NODE node, LineStack& stack, Each&& each) {
+  stack.clear();
+  if (node) stack.emplace_back(node, 0);
+  while (!stack.empty()) {
+    auto [n, l] = stack.back();
+    stack.pop_back();
+    each(n, l);
+    if (n->n_sibling) stack.emplace_back(n->n_sibling, l);
+    if (n->n_child) stack.emplace_back(n->n_child, l + 1);
+  }
+}
+
+char* put(char* p, std::string_view s) {
+  std::memcpy(p, s.data(), s.size());
+  return p + s.size();
+}
+
+}  // namespace
+
+// Measured first and then written in place: the import makes the text of
+// every record it loads.
 std::string node_to_string(NODE node) {
-  std::string out;
-  out.reserve(tree_strlen(0, node));
-  swrite_nodes(0, node, out);
+  LineStack stack;
+  std::size_t len = 0;
+  each_line(node, stack, [&](NODE n, int l) { len += node_strlen(l, n); });
+  std::string out(len, '\0');
+  char* p = out.data();
+  char* const end = out.data() + out.size();
+  each_line(node, stack, [&](NODE n, int l) {
+    p = std::to_chars(p, end, l).ptr;
+    *p++ = ' ';
+    if (!n->n_xref.empty()) {
+      p = put(p, n->n_xref);
+      *p++ = ' ';
+    }
+    p = put(p, n->n_tag);
+    if (!n->n_val.empty()) {
+      *p++ = ' ';
+      p = put(p, n->n_val);
+    }
+    *p++ = '\n';
+  });
+  if (p != end) FATAL();
   return out;
 }
 

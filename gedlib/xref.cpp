@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <charconv>
 #include <cstdint>
 #include <algorithm>
 #include <cstdio>
@@ -141,7 +142,12 @@ int key_number_of(std::string_view key, Kind kind) {
   return num <= MAXKEYNUM ? num : 0;
 }
 
-std::string key_of(Kind kind, int num) { return strprintf("%c%d", kind_letter[kind], num); }
+// Made without printf: the import makes two for every key it issues.
+std::string key_of(Kind kind, int num) {
+  char buf[16];
+  buf[0] = kind_letter[kind];
+  return std::string(buf, std::to_chars(buf + 1, buf + sizeof buf, num).ptr);
+}
 
 // True when the record of kind and number holds a person, family or
 // other record (not a deletion marker, not empty).
@@ -232,7 +238,7 @@ std::string getxref(Kind kind) {
     mprintf(xrfskp, key_of(kind, num).c_str());
   }
   writexrefs();
-  return strprintf("@%c%d@", kind_letter[kind], static_cast<int>(num));
+  return "@" + key_of(kind, num) + "@";
 }
 
 void addxref(Kind kind, int key) {

@@ -198,3 +198,74 @@ TEST_F(BtreeTest, LargeBulkRecordsAreCutIntoBlocksByTheirBytes) {
   EXPECT_GE(blocks, 6u);
   EXPECT_EQ(all_records(bt), want);
 }
+
+TEST_F(BtreeTest, BulkRecordsOfEverySizeAreKeptAsStored) {
+  // Small records and records of several hundred kilobytes, in turns and
+  // stored twice, through writes aside that reuse the memory of the small
+  // ones and give back that of the large: each is read back as stored,
+  // before the flush and after.
+  beginbulk(bt, std::size_t{1} << 20);
+  std::map<std::string, std::string> want;
+  for (int round = 0; round < 2; round++)
+    for (int i = 0; i < 24; i++) {
+      const bool large = (i / 4 + round) % 2 == 1;
+      std::string key = seq_key(i);
+      want[key] = record_for(key, 30 + i, round);
+      if (large) want[key] += std::string(270000, static_cast<char>('a' + i));
+      add(key, want[key]);
+      if (i % 5 == 0) {
+        EXPECT_EQ(get(key), want[key]) << i;
+      }
+    }
+  for (auto& [k, v] : want) ASSERT_EQ(get(k), v) << k;
+  ASSERT_TRUE(endbulk(bt));
+  expect_sound();
+  reopen();
+  EXPECT_EQ(all_records(bt), want);
+}
+
+TEST_F(BtreeTest, BulkRecordsAreFoundWhateverTheFormOfTheirKey) {
+  // Keys of a letter and a number, and keys of every other form, next to
+  // keys that differ from them by a little, before and after a write
+  // aside (which forgets what the memory held).
+  const std::vector<std::string> stored = {"I1",  "I64", "I65", "F12", "Z9", "S9999999",
+                                           "I012", "i5", "IF1", "NA123", "VUOPT", "X"};
+  const std::vector<std::string> absent = {"I2",  "I63", "I66", "I0",  "F1",  "F13", "F120",
+                                           "I12", "i4",  "IF2", "NA12", "VUOP", "Y",  "S9999998"};
+  beginbulk(bt, 4096);
+  for (int round = 0; round < 2; ++round) {
+    for (const std::string& k : stored) add(k, k + " record " + std::to_string(round));
+    for (const std::string& k : stored) EXPECT_EQ(get(k), k + " record " + std::to_string(round)) << k;
+    for (const std::string& k : absent) EXPECT_FALSE(isrecord(bt, str2rkey(k))) << k;
+    // Enough to be written aside.
+    for (int i = 0; i < 200; ++i) add(seq_key(i), record_for(seq_key(i), 40, round));
+    for (const std::string& k : stored) EXPECT_EQ(get(k), k + " record " + std::to_string(round)) << k;
+    for (const std::string& k : absent) EXPECT_FALSE(isrecord(bt, str2rkey(k))) << k;
+  }
+  ASSERT_TRUE(endbulk(bt));
+  for (const std::string& k : stored) EXPECT_EQ(get(k), k + " record 1") << k;
+  for (const std::string& k : absent) EXPECT_FALSE(isrecord(bt, str2rkey(k))) << k;
+}
+
+TEST_F(BtreeTest, LookupsInABulkChangeFollowItsBlocksAsTheySplit) {
+  // The key allocator's way: each new key looked up just before it is
+  // stored, while what was stored before is written aside in small parts
+  // that split the blocks those lookups came to.
+  beginbulk(bt, 2048);
+  std::map<std::string, std::string> want;
+  for (int i = 1; i <= 800; ++i) {
+    const std::string key = "I" + std::to_string(i);
+    ASSERT_FALSE(isrecord(bt, str2rkey(key))) << key;
+    want[key] = record_for(key, 20 + i % 30);
+    add(key, want[key]);
+    // Keys just stored, and one further back.
+    for (int back : {i - 1, i - 3, 1 + (i * 37 + 11) % i}) {
+      if (back < 1) continue;
+      const std::string k = "I" + std::to_string(back);
+      ASSERT_EQ(get(k), want[k]) << k << " after " << key;
+    }
+  }
+  ASSERT_TRUE(endbulk(bt));
+  expect_sound();
+  EXPECT_EQ(all_records(bt), want);
+}

@@ -3,7 +3,9 @@
 // the warnings name.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "gedcom/charset.h"
@@ -151,6 +153,62 @@ TEST(Decode, Utf8Validity) {
       {"abcdefghijklmnop\xFF", false},
   };
   for (const auto& c : cases) EXPECT_EQ(valid_utf8(c.text), c.valid) << c.text;
+}
+
+// A file of several megabytes is looked at in pieces, the pages of each
+// given back once passed: characters cut by any piece of a power-of-two
+// size, and problems far apart (the lines between them counted again),
+// come out as they do from the text held whole.
+TEST(Decode, LargeFileReadsAsItsWholeText) {
+  constexpr std::size_t MB = std::size_t{1} << 20;
+  // A file of the header and lines of a's, with an e acute cut at every
+  // megabyte of the file and the given bytes put at the given places.
+  auto file = [&](const std::string& head, std::vector<std::pair<std::size_t, char>> put) {
+    std::string text = head + std::string(5 * MB, 'a');
+    for (std::size_t i = head.size() + 63; i < text.size(); i += 64) text[i] = '\n';
+    for (std::size_t k = 1; k <= 4; ++k) text.replace(k * MB - 1, 2, "\xC3\xA9");
+    for (auto [at, c] : put) text[at] = c;
+    return text;
+  };
+  const std::vector<std::pair<std::size_t, char>> near_ends = {{100, '\xE9'}, {5 * MB - 100, '\xE9'}};
+  struct {
+    const char* name;
+    std::string text;
+    bool copied;
+  } cases[] = {
+      {"UTF-8", file("0 HEAD\n1 CHAR UTF-8\n", {}), false},
+      {"UTF-8 with a stray byte near each end", file("0 HEAD\n1 CHAR UTF-8\n", near_ends), true},
+      {"ANSI", file("0 HEAD\n1 CHAR ANSI\n", near_ends), true},
+      {"ASCII", "0 HEAD\n1 CHAR ASCII\n" + std::string(5 * MB, 'a') + "\xE9\n", true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    FilePtr in(std::tmpfile());
+    ASSERT_TRUE(in);
+    ASSERT_EQ(std::fwrite(c.text.data(), 1, c.text.size(), in.get()), c.text.size());
+    ASSERT_EQ(std::fflush(in.get()), 0);
+    GedcomInput input;
+    std::string why;
+    ASSERT_TRUE(input.open(in.get(), "big.ged", &why)) << why;
+    EXPECT_EQ(input.copied(), c.copied);
+    std::rewind(input.fp());
+    std::string read;
+    char buf[1 << 16];
+    for (std::size_t n; (n = std::fread(buf, 1, sizeof buf, input.fp())) > 0;) read.append(buf, n);
+    std::string whole;
+    std::vector<FileNote> whole_notes;
+    if (c.copied) {
+      ASSERT_TRUE(decode_text(c.text, input.charset(), &whole, &whole_notes));
+    } else {
+      whole = c.text;
+    }
+    EXPECT_TRUE(read == whole);
+    ASSERT_EQ(input.notes().size(), whole_notes.size());
+    for (std::size_t i = 0; i < whole_notes.size(); ++i) {
+      EXPECT_EQ(input.notes()[i].line, whole_notes[i].line);
+      EXPECT_EQ(input.notes()[i].text, whole_notes[i].text);
+    }
+  }
 }
 
 }  // namespace

@@ -57,4 +57,41 @@ TEST(ElementTable, ANumberFarAheadIsFoundOnceTheTableReachesIt) {
   EXPECT_EQ(t.find("I200000"), -1);
 }
 
+TEST(ElementTable, LabelsAreMadeAgainFromTheirFormAndNumber) {
+  // Labels of the usual form keep no text: each is made again, also after
+  // more were added, with its letters and leading zeros as given; forms
+  // past the number the table can tell apart, and numbers too scattered
+  // for its tables, are kept as text and found all the same.
+  struct Case {
+    const char* name;
+    std::vector<std::string> labels;
+  };
+  std::vector<Case> cases = {
+      {"one form, and leading zeros", {"I1", "I2", "I01", "I001", "I0", "I00", "I10", "I0010"}},
+      {"two letters and cases", {"SR1", "sr1", "Sr1", "I1", "F1", "S1", "E1", "X1"}},
+  };
+  Case forms{"more forms than a byte numbers", {}};
+  for (char a = 'A'; a <= 'Z'; ++a)
+    for (char b = 'a'; b <= 'k'; ++b) forms.labels.push_back(std::string{a, b} + "7");
+  cases.push_back(forms);
+  Case scattered{"scattered numbers", {}};
+  for (int i = 1; i <= 400; ++i) scattered.labels.push_back(strprintf("P%d", i * 99991 % 60000000));
+  cases.push_back(scattered);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ElementTable t;
+    for (std::size_t i = 0; i < c.labels.size(); ++i) {
+      ASSERT_EQ(t.find_or_add(c.labels[i], 0, 1), static_cast<int>(i)) << c.labels[i];
+      // Asked as soon as made: the labels made before are made again.
+      EXPECT_EQ(t.label(static_cast<int>(i)), c.labels[i]);
+      EXPECT_EQ(t.label(0), c.labels[0]);
+    }
+    t.forget_labels();
+    for (std::size_t i = 0; i < c.labels.size(); ++i) {
+      EXPECT_EQ(t.find(c.labels[i]), static_cast<int>(i)) << c.labels[i];
+      EXPECT_EQ(t.label(static_cast<int>(i)), c.labels[i]);
+    }
+  }
+}
+
 }  // namespace

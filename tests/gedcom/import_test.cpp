@@ -236,6 +236,38 @@ TEST_F(Import, AFamilyWhoseLinksAllLeadToDroppedPersonsIsDroppedToo) {
   EXPECT_EQ(port.out.find(noiref, first + 1), std::string::npos);  // F1 alone
 }
 
+TEST_F(Import, AFamilyIsKeptOrDroppedWhicheverComesFirstInTheFile) {
+  // Whether a family is kept follows from its persons' NAME lines, known
+  // when they come before it and only at the end when they come after.
+  // Without mending, a person without a name can only be the last record
+  // of a file without a trailer.
+  set_import_mending(false);
+  const std::string named = "0 @C@ INDI\n1 NAME Cy /Lee/\n1 FAMC @F@\n";
+  const std::string unnamed = "0 @C@ INDI\n1 FAMC @F@\n";
+  const std::string wife = "0 @A@ INDI\n1 NAME Ann /Lee/\n1 FAMS @F@\n";
+  const std::string family = "0 @F@ FAM\n1 CHIL @C@\n";
+  const std::string two = "0 @F@ FAM\n1 CHIL @C@\n1 WIFE @A@\n";
+  struct {
+    const char* name;
+    std::string text;
+    int families;
+  } cases[] = {
+      {"named child before", named + family + "0 TRLR\n", 1},
+      {"named child after", family + named + "0 TRLR\n", 1},
+      {"unnamed child after", family + unnamed, 0},
+      {"named wife before", wife + two + unnamed, 1},
+      {"named wife after", two + wife + unnamed, 1},
+  };
+  int n = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    switch_db("order" + std::to_string(++n));
+    ASSERT_TRUE(import_text(c.text)) << errlog();
+    EXPECT_EQ(num_fams(), c.families);
+    EXPECT_EQ(isrecord(BTR, str2rkey("F1")), c.families == 1);
+  }
+}
+
 TEST_F(Import, MendedProblemsAreStoredAsTheWarningsSay) {
   std::string note;
   for (int i = 0; i < 120; ++i) note += "word ";

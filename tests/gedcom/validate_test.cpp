@@ -44,6 +44,10 @@ const Case cases[] = {
      "0 @I1@ INDI\n1 NAME A /B/\n1 FATH @I2@\n1 FATH @I3@\n0 @I2@ INDI\n1 NAME C /B/\n"
      "0 @I3@ INDI\n1 NAME D /B/\n0 TRLR\n",
      true, "Warning: Line 1: Person I1 has multiple father links.\n"},
+    {"five husbands are one warning",
+     "0 @I1@ INDI\n1 NAME A /B/\n0 @F1@ FAM\n1 HUSB @I1@\n1 HUSB @I1@\n1 HUSB @I1@\n1 HUSB @I1@\n"
+     "1 HUSB @I1@\n1 WIFE @I1@\n0 TRLR\n",
+     true, "Warning: Line 3: Family F1 has multiple husband links.\n"},
     {"two mother links are a warning",
      "0 @I2@ INDI\n1 NAME C /B/\n0 @I1@ INDI\n1 NAME A /B/\n1 MOTH @I2@\n1 MOTH @I2@\n0 TRLR\n",
      true, "Warning: Line 3: Person I1 has multiple mother links.\n"},

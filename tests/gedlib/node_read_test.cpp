@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -164,6 +165,55 @@ TEST(FileReader, EveryLineEndAndBlankLinesCount) {
     EXPECT_EQ(tags_of(r), (std::vector<std::string>{"A=", "B=x", "C="}));
     EXPECT_EQ(r.linenos, (std::vector<int>{1, 2, 4}));
   }
+}
+
+TEST(FileReader, ALineIsTakenUpToANulCharacterInIt) {
+  // Wherever the NUL is (in the first sixteen bytes or past them, after
+  // the tag, first on the line, twice), the line read is the line up to
+  // it, and the lengths given are those of its pieces.
+  using namespace std::string_literals;
+  const std::string lines[] = {
+      "0 @I1@ IN\0DI"s,
+      "1 NOTE ab\0cd"s,
+      "1 NOTE 0123456789abcdefghij\0klm"s,
+      "1 NOTE\0 x"s,
+      "1 A b\0c\0d"s,
+      "1 B " + std::string(40, 'v') + "  \0  w"s,
+      "\0" "1 C"s,
+      "1 D 0123456789abcdef\0"s,
+  };
+  std::string image;
+  for (const std::string& l : lines) image += l + "\n";
+  image += "1 E last\n";
+  std::FILE* fp = fmemopen(image.data(), image.size(), "r");
+  ASSERT_TRUE(fp);
+  reset_file_reader();
+  lineno = 0;
+  std::vector<std::string> got, want;
+  for (;;) {
+    int lev = -1;
+    char *xref, *tag, *val;
+    const char* msg;
+    LinePieces lens;
+    int r = file_to_line(fp, nullptr, &lev, &xref, &tag, &val, &msg, &lens);
+    if (r < 0) break;
+    ASSERT_EQ(r, 1) << lineno;
+    EXPECT_EQ(lens.xref, std::strlen(xref)) << lineno;
+    EXPECT_EQ(lens.tag, std::strlen(tag)) << lineno;
+    EXPECT_EQ(lens.val, std::strlen(val)) << lineno;
+    got.push_back(std::to_string(lineno) + " " + std::to_string(lev) + " " + xref + "|" + tag + "|" + val);
+  }
+  std::fclose(fp);
+  reset_file_reader();
+  int n = 0;
+  for (std::string l : lines) {
+    ++n;
+    Line p = parse(l.substr(0, l.find('\0')));
+    if (p.result == 0 && l[0] == '\0') continue;  // blank as read: skipped
+    want.push_back(std::to_string(n) + " " + std::to_string(p.lev) + " " + p.xref + "|" + p.tag + "|" + p.val);
+  }
+  want.push_back(std::to_string(n + 1) + " 1 |E|last");
+  EXPECT_EQ(got, want);
 }
 
 TEST(FileReader, ByteOrderMarkSkippedOnlyAtStart) {

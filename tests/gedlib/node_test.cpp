@@ -73,6 +73,28 @@ TEST(Writers, DatabaseTextAndItsLength) {
   EXPECT_EQ(node_strlen(10, root->n_child), 10u);
 }
 
+TEST(Writers, DatabaseTextOfDeepTreesAndSiblings) {
+  // Levels of two digits, lines with and without labels and values, a
+  // line after a deep one, and records after the first: the text made in
+  // place is the text written line by line, of the length measured.
+  NodePtr root(create_node("@I1@", "INDI", "", nullptr));
+  NODE n = root.get();
+  for (int l = 1; l <= 12; ++l) {
+    n->n_child = create_node(l % 3 ? "" : "@X" + std::to_string(l) + "@", "T" + std::to_string(l),
+                             l % 2 ? "v" + std::string(l, 'x') : "", n);
+    n = n->n_child;
+  }
+  root->n_child->n_sibling = create_node("", "NAME", "A /B/", root.get());
+  root->n_sibling = create_node("@F1@", "FAM", "", nullptr);
+  root->n_sibling->n_child = create_node("", "HUSB", "@I1@", root->n_sibling);
+  std::string written;
+  swrite_nodes(0, root.get(), written);
+  EXPECT_EQ(node_to_string(root.get()), written);
+  EXPECT_EQ(written.size(), tree_strlen(0, root.get()));
+  EXPECT_NE(written.find("\n12 @X12@ T12\n1 NAME A /B/\n0 @F1@ FAM\n1 HUSB @I1@\n"), std::string::npos);
+  EXPECT_EQ(node_to_string(nullptr), "");
+}
+
 TEST(Writers, IndentKidsAndSiblings) {
   NodePtr t = tree("0 @I1@ INDI\n1 BIRT\n2 DATE 1900\n3 NOTE deep\n1 SEX M\n0 @I2@ INDI\n");
   EXPECT_EQ(written(t.get(), 0, true, true, true),
