@@ -121,6 +121,29 @@ class Lines {
   std::string_view rest_;
 };
 
+// Calls f(at, tag, value) for each level-1 line of text (record lines
+// after the level-0 line), at being where the line starts in text. The
+// tag and value are taken as Lines takes them, without parsing the other
+// lines.
+template <class F>
+void for_level1(std::string_view text, F f) {
+  std::size_t at = 0;
+  while (at < text.size()) {
+    const void* nl = std::memchr(text.data() + at, '\n', text.size() - at);
+    const std::size_t end = nl ? static_cast<std::size_t>(static_cast<const char*>(nl) - text.data()) : text.size();
+    if (end - at >= 2 && text[at] == '1' && text[at + 1] == ' ') {
+      std::string_view s = text.substr(at + 2, end - at - 2);
+      if (!s.empty() && s[0] == '@') {
+        const std::size_t sp = s.find(' ');
+        s.remove_prefix(sp == std::string_view::npos ? s.size() : sp + 1);
+      }
+      const std::size_t sp = s.find(' ');
+      f(at, s.substr(0, sp), sp == std::string_view::npos ? std::string_view() : s.substr(sp + 1));
+    }
+    at = end + 1;
+  }
+}
+
 // The record key in a link line's value ("I12" for "@I12@").
 std::string_view link_key(std::string_view value) {
   return value.size() < 2 ? std::string_view() : value.substr(1, value.size() - 2);
@@ -278,7 +301,17 @@ INDISEQ gen_gedcom(INDISEQ seq, const std::function<void(std::string_view)>& out
     }
   };
 
+  // The text goes to out in pieces of whole records of about 64 KiB, built
+  // in place: out is called a few hundred times for a whole database.
+  constexpr std::size_t piece = 1 << 16;
   std::string text, famc;
+  text.reserve(2 * piece);
+  auto flush = [&](bool full) {
+    if (text.size() >= (full ? piece : 1)) {
+      out(text);
+      text.clear();
+    }
+  };
   std::vector<std::string> fams;
   for (int i = 0; i < seq->is_size(); ++i) {
     const std::string& key = (*seq)[i].s_key;
@@ -287,30 +320,30 @@ INDISEQ gen_gedcom(INDISEQ seq, const std::function<void(std::string_view)>& out
     // define a record twice.
     if (persons[p].written) continue;
     persons[p].written = true;
-    text.clear();
     famc.clear();
     fams.clear();
-    bool male = false, seen_sex = false, links = false;
+    bool male = false, seen_sex = false;
     Lines lines(records.person(p, key));
     Line l;
     if (lines.next(&l)) text.append("0 ").append(l.xref).append(" INDI\n");
     // The lines up to the first FAMC or FAMS line go out as they are.
-    std::string_view own = lines.rest();
-    while (lines.next(&l)) {
-      if (l.level != 1) continue;
-      if (!links && (l.tag == "FAMC" || l.tag == "FAMS")) {
-        links = true;
-        own.remove_suffix(lines.rest().size() + l.text.size());
-      }
-      if (l.tag == "FAMC" && famc.empty()) famc = link_key(l.value);
-      if (l.tag == "FAMS") fams.emplace_back(link_key(l.value));
-      if (l.tag == "SEX" && !seen_sex) {
-        male = l.value == "M";
+    const std::string_view body = lines.rest();
+    std::size_t own = std::string_view::npos;
+    for_level1(body, [&](std::size_t at, std::string_view tag, std::string_view value) {
+      if (tag == "FAMC" || tag == "FAMS") {
+        if (own == std::string_view::npos) own = at;
+        if (tag == "FAMS")
+          fams.emplace_back(link_key(value));
+        else if (famc.empty())
+          famc = link_key(value);
+      } else if (tag == "SEX" && !seen_sex) {
+        male = value == "M";
         seen_sex = true;
       }
-    }
-    text += own;
-    if (!own.empty() && own.back() != '\n') text += '\n';
+    });
+    const std::string_view own_lines = body.substr(0, own);
+    text += own_lines;
+    if (!own_lines.empty() && own_lines.back() != '\n') text += '\n';
     if (!famc.empty()) {
       const int f = records.family(famc);
       if (records[f].husb || records[f].wife || another_child(records[f], key)) link(text, "FAMC", famc, f);
@@ -319,8 +352,12 @@ INDISEQ gen_gedcom(INDISEQ seq, const std::function<void(std::string_view)>& out
       const int f = records.family(fkey);
       if ((male ? records[f].wife : records[f].husb) || records[f].children > 0) link(text, "FAMS", fkey, f);
     }
-    out(text);
+    flush(true);
   }
-  for (int f : queue) out(records[f].text);
+  for (int f : queue) {
+    text += records[f].text;
+    flush(true);
+  }
+  flush(false);
   return seq;
 }

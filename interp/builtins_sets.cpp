@@ -131,20 +131,7 @@ Value __gengedcom(Call& c) {
   Value held;
   INDISEQ seq;
   if (!set_arg(c, 0, held, &seq)) return c.fail();
-  // The records go out in pieces of about 64 KiB rather than one at a
-  // time: the output's cost per call is then paid a few hundred times for
-  // a whole database, not once for each record.
-  constexpr std::size_t piece = 1 << 16;
-  std::string pending;
-  pending.reserve(2 * piece);
-  gen_gedcom(seq, [&](std::string_view text) {
-    pending += text;
-    if (pending.size() >= piece) {
-      poutput(pending);
-      pending.clear();
-    }
-  });
-  poutput(pending);
+  gen_gedcom(seq, [](std::string_view text) { poutput(text); });
   return Value();
 }
 
