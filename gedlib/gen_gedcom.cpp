@@ -154,11 +154,12 @@ void append_line(std::string& out, const Line& l) {
   if (l.text.back() != '\n') out += '\n';
 }
 
-// A person of the set: its stored text (when the blocks were walked) and
-// whether it has been written.
+// A person of the set: whether it has been written, and (when the blocks
+// are walked) whether its record was met before its turn came, with a
+// copy of its text then.
 struct Person {
-  std::string_view stored;
-  bool written = false;
+  bool written = false, held = false;
+  std::string stored;
 };
 using Persons = KeyItems<Person>;
 
@@ -205,44 +206,36 @@ void read_family(Family& f, const Persons& persons) {
   f.stored = {};
 }
 
-// The records the output is made from, as stored: read one at a time by
-// key, or all in one walk of the blocks, whose texts are then kept as read
-// (those of the set's persons and of every family).
-class Records {
+// Calls f(key, text) for each record of the store, walking its blocks one
+// at a time as the export does; a block that cannot be read is a fatal stop.
+template <class F>
+void walk_records(F f) {
+  bool ok = traverse(BTR, bmaster(BTR), nullptr, [&](BTREE btree, INDEX block) {
+    BlockRecords recs;
+    if (!readblock(btree, block->i_self, &recs)) FATAL();
+    for (int i = 0; i < recs.size(); ++i) {
+      std::string key = rkey2str(recs.key(i));
+      if (!key.empty()) f(key, recs.record(i));
+    }
+    return true;
+  });
+  if (!ok) FATAL();
+}
+
+// The families the output is made from, as stored: read one at a time by
+// key when first needed, or all of them in one walk of the blocks.
+class Families {
  public:
-  Records(Persons& persons, bool walk)
+  Families(const Persons& persons, bool walk)
       : persons_(persons), walked_(walk), families_('F', walk ? static_cast<std::size_t>(num_fams()) : 0) {
     if (!walk) return;
-    bool ok = traverse(BTR, bmaster(BTR), nullptr, [&](BTREE btree, INDEX block) {
-      blocks_.emplace_back();
-      BlockRecords& recs = blocks_.back();
-      if (!readblock(btree, block->i_self, &recs)) FATAL();
-      for (int i = 0; i < recs.size(); ++i) {
-        std::string key = rkey2str(recs.key(i));
-        if (key.empty()) continue;
-        if (key[0] == 'F') {
-          {
-          Family f;
-          f.stored = recs.record(i);
-          families_.add(key, std::move(f));
-        }
-        } else if (key[0] == 'I') {
-          int p = persons.find(key);
-          if (p >= 0) persons[p].stored = recs.record(i);
-        }
-      }
-      return true;
+    walk_records([&](const std::string& key, std::string_view text) {
+      if (key[0] != 'F') return;
+      Family f;
+      f.stored = text;
+      read_family(f, persons);
+      families_.add(key, std::move(f));
     });
-    if (!ok) FATAL();
-  }
-  // The stored text of person p of the set, valid until the next call; a
-  // missing record is a fatal stop.
-  std::string_view person(int p, std::string_view key) {
-    if (walked_) {
-      if (persons_[p].stored.empty()) FATAL();
-      return persons_[p].stored;
-    }
-    return fetch(key);
   }
   // The number of the family of key, read when first asked for; a missing
   // record is a fatal stop.
@@ -251,7 +244,9 @@ class Records {
     if (i < 0) {
       if (walked_) FATAL();
       i = families_.add(key, Family{});
-      families_[i].stored = fetch(key);
+      last_ = retrieve_record(key);
+      if (last_.empty()) FATAL();
+      families_[i].stored = last_;
     }
     if (!families_[i].read) read_family(families_[i], persons_);
     return i;
@@ -260,14 +255,8 @@ class Records {
   Family& operator[](int i) { return families_[i]; }
 
  private:
-  std::string_view fetch(std::string_view key) {
-    last_ = retrieve_record(key);
-    if (last_.empty()) FATAL();
-    return last_;
-  }
-  Persons& persons_;
+  const Persons& persons_;
   bool walked_;
-  std::vector<BlockRecords> blocks_;
   KeyItems<Family> families_;
   std::string last_;
 };
@@ -291,7 +280,7 @@ INDISEQ gen_gedcom(INDISEQ seq, const std::function<void(std::string_view)>& out
   const bool walk = reading == GedcomReading::by_walk ||
                     (reading == GedcomReading::automatic && indis > 0 &&
                      static_cast<long>(seq->is_size()) * 8 >= indis);
-  Records records(persons, walk);
+  Families records(persons, walk);
   std::vector<int> queue;
   auto link = [&](std::string& text, const char* tag, std::string_view fkey, int f) {
     text.append("1 ").append(tag).append(" @").append(fkey).append("@\n");
@@ -313,17 +302,14 @@ INDISEQ gen_gedcom(INDISEQ seq, const std::function<void(std::string_view)>& out
     }
   };
   std::vector<std::string> fams;
-  for (int i = 0; i < seq->is_size(); ++i) {
+  // Writes element i of seq, whose person has the stored text rec.
+  auto write_person = [&](int i, std::string_view rec) {
     const std::string& key = (*seq)[i].s_key;
-    const int p = of_element[static_cast<std::size_t>(i)];
-    // A person the set holds twice is written once: a file must not
-    // define a record twice.
-    if (persons[p].written) continue;
-    persons[p].written = true;
+    persons[of_element[static_cast<std::size_t>(i)]].written = true;
     famc.clear();
     fams.clear();
     bool male = false, seen_sex = false;
-    Lines lines(records.person(p, key));
+    Lines lines(rec);
     Line l;
     if (lines.next(&l)) text.append("0 ").append(l.xref).append(" INDI\n");
     // The lines up to the first FAMC or FAMS line go out as they are.
@@ -353,6 +339,46 @@ INDISEQ gen_gedcom(INDISEQ seq, const std::function<void(std::string_view)>& out
       if ((male ? records[f].wife : records[f].husb) || records[f].children > 0) link(text, "FAMS", fkey, f);
     }
     flush(true);
+  };
+  // The persons go out in sequence order, each once: a file must not
+  // define a record twice. due is the first element not written yet.
+  int due = 0;
+  const int size = seq->is_size();
+  if (walk) {
+    // A person whose turn has come is written from the block it is met
+    // in; one met before its turn is kept until then. A set in the order
+    // of the store's blocks (as forindi gives) is then written as it is
+    // walked, without holding the database's text.
+    auto write_held = [&] {
+      for (; due < size; ++due) {
+        Person& person = persons[of_element[static_cast<std::size_t>(due)]];
+        if (person.written) continue;
+        if (!person.held) break;
+        write_person(due, person.stored);
+        std::string().swap(person.stored);
+      }
+    };
+    walk_records([&](const std::string& key, std::string_view rec) {
+      if (key[0] != 'I') return;
+      const int p = persons.find(key);
+      if (p < 0 || persons[p].held) return;
+      if (due < size && p == of_element[static_cast<std::size_t>(due)]) {
+        write_person(due++, rec);
+        write_held();
+      } else {
+        persons[p].held = true;
+        persons[p].stored = rec;
+      }
+    });
+    write_held();
+    if (due < size) FATAL();  // a person of the set has no record
+  } else {
+    for (; due < size; ++due)
+      if (!persons[of_element[static_cast<std::size_t>(due)]].written) {
+        std::string rec = retrieve_record((*seq)[due].s_key);
+        if (rec.empty()) FATAL();
+        write_person(due, rec);
+      }
   }
   for (int f : queue) {
     text += records[f].text;

@@ -68,4 +68,14 @@ TEST_F(GenGedcomDeathTest, AFamilyWithoutItsRecordIsFatal) {
   set_user_port(&port);
 }
 
+TEST_F(GenGedcomDeathTest, APersonWithoutItsRecordIsFatal) {
+  StderrPort err;
+  set_user_port(&err);
+  IndiseqPtr seq = set_of({"I1", "I2"});
+  append_indiseq(seq.get(), "I99", "Not /Stored/", {}, true);
+  for (GedcomReading reading : {GedcomReading::by_key, GedcomReading::by_walk})
+    EXPECT_DEATH(gen_gedcom(seq.get(), [](std::string_view) {}, reading), "FATAL: gen_gedcom.cpp: line [0-9]+");
+  set_user_port(&port);
+}
+
 }  // namespace
