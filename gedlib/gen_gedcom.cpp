@@ -206,14 +206,28 @@ void read_family(Family& f, const Persons& persons) {
   f.stored = {};
 }
 
-// Calls f(key, text) for each record of the store, walking its blocks one
-// at a time as the export does; a block that cannot be read is a fatal stop.
+// The kind letter of a record key as stored (its first character after
+// the spaces it is padded with).
+char key_letter(const RKEY& rkey) {
+  for (char c : rkey.r_rkey)
+    if (c != ' ') return c;
+  return '\0';
+}
+
+// Calls f(key, text) for each record of the store whose key is of the
+// kind letter, walking the blocks one at a time as the export does and
+// reading only those whose keys include one of that kind; a block that
+// cannot be read is a fatal stop.
 template <class F>
-void walk_records(F f) {
+void walk_records(char letter, F f) {
   bool ok = traverse(BTR, bmaster(BTR), nullptr, [&](BTREE btree, INDEX block) {
+    bool any = false;
+    for (int i = 0; i < block->i_nkeys && !any; ++i) any = key_letter(block->i_rkeys[i]) == letter;
+    if (!any) return true;
     BlockRecords recs;
     if (!readblock(btree, block->i_self, &recs)) FATAL();
     for (int i = 0; i < recs.size(); ++i) {
+      if (key_letter(recs.key(i)) != letter) continue;
       std::string key = rkey2str(recs.key(i));
       if (!key.empty()) f(key, recs.record(i));
     }
@@ -229,8 +243,7 @@ class Families {
   Families(const Persons& persons, bool walk)
       : persons_(persons), walked_(walk), families_('F', walk ? static_cast<std::size_t>(num_fams()) : 0) {
     if (!walk) return;
-    walk_records([&](const std::string& key, std::string_view text) {
-      if (key[0] != 'F') return;
+    walk_records('F', [&](const std::string& key, std::string_view text) {
       Family f;
       f.stored = text;
       read_family(f, persons);
@@ -358,8 +371,7 @@ INDISEQ gen_gedcom(INDISEQ seq, const std::function<void(std::string_view)>& out
         std::string().swap(person.stored);
       }
     };
-    walk_records([&](const std::string& key, std::string_view rec) {
-      if (key[0] != 'I') return;
+    walk_records('I', [&](const std::string& key, std::string_view rec) {
       const int p = persons.find(key);
       if (p < 0 || persons[p].held) return;
       if (due < size && p == of_element[static_cast<std::size_t>(due)]) {
