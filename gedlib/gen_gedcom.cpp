@@ -121,6 +121,29 @@ class Lines {
   std::string_view rest_;
 };
 
+// Calls f(at, tag, value) for each level-1 line of text (record lines
+// after the level-0 line), at being where the line starts in text. The
+// tag and value are taken as Lines takes them, without parsing the other
+// lines.
+template <class F>
+void for_level1(std::string_view text, F f) {
+  std::size_t at = 0;
+  while (at < text.size()) {
+    const void* nl = std::memchr(text.data() + at, '\n', text.size() - at);
+    const std::size_t end = nl ? static_cast<std::size_t>(static_cast<const char*>(nl) - text.data()) : text.size();
+    if (end - at >= 2 && text[at] == '1' && text[at + 1] == ' ') {
+      std::string_view s = text.substr(at + 2, end - at - 2);
+      if (!s.empty() && s[0] == '@') {
+        const std::size_t sp = s.find(' ');
+        s.remove_prefix(sp == std::string_view::npos ? s.size() : sp + 1);
+      }
+      const std::size_t sp = s.find(' ');
+      f(at, s.substr(0, sp), sp == std::string_view::npos ? std::string_view() : s.substr(sp + 1));
+    }
+    at = end + 1;
+  }
+}
+
 // The record key in a link line's value ("I12" for "@I12@").
 std::string_view link_key(std::string_view value) {
   return value.size() < 2 ? std::string_view() : value.substr(1, value.size() - 2);
@@ -131,11 +154,12 @@ void append_line(std::string& out, const Line& l) {
   if (l.text.back() != '\n') out += '\n';
 }
 
-// A person of the set: its stored text (when the blocks were walked) and
-// whether it has been written.
+// A person of the set: whether it has been written, and (when the blocks
+// are walked) whether its record was met before its turn came, with a
+// copy of its text then.
 struct Person {
-  std::string_view stored;
-  bool written = false;
+  bool written = false, held = false;
+  std::string stored;
 };
 using Persons = KeyItems<Person>;
 
@@ -182,44 +206,49 @@ void read_family(Family& f, const Persons& persons) {
   f.stored = {};
 }
 
-// The records the output is made from, as stored: read one at a time by
-// key, or all in one walk of the blocks, whose texts are then kept as read
-// (those of the set's persons and of every family).
-class Records {
+// The kind letter of a record key as stored (its first character after
+// the spaces it is padded with).
+char key_letter(const RKEY& rkey) {
+  for (char c : rkey.r_rkey)
+    if (c != ' ') return c;
+  return '\0';
+}
+
+// Calls f(key, text) for each record of the store whose key is of the
+// kind letter, walking the blocks one at a time as the export does and
+// reading only those whose keys include one of that kind; a block that
+// cannot be read is a fatal stop.
+template <class F>
+void walk_records(char letter, F f) {
+  bool ok = traverse(BTR, bmaster(BTR), nullptr, [&](BTREE btree, INDEX block) {
+    bool any = false;
+    for (int i = 0; i < block->i_nkeys && !any; ++i) any = key_letter(block->i_rkeys[i]) == letter;
+    if (!any) return true;
+    BlockRecords recs;
+    if (!readblock(btree, block->i_self, &recs)) FATAL();
+    for (int i = 0; i < recs.size(); ++i) {
+      if (key_letter(recs.key(i)) != letter) continue;
+      std::string key = rkey2str(recs.key(i));
+      if (!key.empty()) f(key, recs.record(i));
+    }
+    return true;
+  });
+  if (!ok) FATAL();
+}
+
+// The families the output is made from, as stored: read one at a time by
+// key when first needed, or all of them in one walk of the blocks.
+class Families {
  public:
-  Records(Persons& persons, bool walk)
+  Families(const Persons& persons, bool walk)
       : persons_(persons), walked_(walk), families_('F', walk ? static_cast<std::size_t>(num_fams()) : 0) {
     if (!walk) return;
-    bool ok = traverse(BTR, bmaster(BTR), nullptr, [&](BTREE btree, INDEX block) {
-      blocks_.emplace_back();
-      BlockRecords& recs = blocks_.back();
-      if (!readblock(btree, block->i_self, &recs)) FATAL();
-      for (int i = 0; i < recs.size(); ++i) {
-        std::string key = rkey2str(recs.key(i));
-        if (key.empty()) continue;
-        if (key[0] == 'F') {
-          {
-          Family f;
-          f.stored = recs.record(i);
-          families_.add(key, std::move(f));
-        }
-        } else if (key[0] == 'I') {
-          int p = persons.find(key);
-          if (p >= 0) persons[p].stored = recs.record(i);
-        }
-      }
-      return true;
+    walk_records('F', [&](const std::string& key, std::string_view text) {
+      Family f;
+      f.stored = text;
+      read_family(f, persons);
+      families_.add(key, std::move(f));
     });
-    if (!ok) FATAL();
-  }
-  // The stored text of person p of the set, valid until the next call; a
-  // missing record is a fatal stop.
-  std::string_view person(int p, std::string_view key) {
-    if (walked_) {
-      if (persons_[p].stored.empty()) FATAL();
-      return persons_[p].stored;
-    }
-    return fetch(key);
   }
   // The number of the family of key, read when first asked for; a missing
   // record is a fatal stop.
@@ -228,7 +257,9 @@ class Records {
     if (i < 0) {
       if (walked_) FATAL();
       i = families_.add(key, Family{});
-      families_[i].stored = fetch(key);
+      last_ = retrieve_record(key);
+      if (last_.empty()) FATAL();
+      families_[i].stored = last_;
     }
     if (!families_[i].read) read_family(families_[i], persons_);
     return i;
@@ -237,14 +268,8 @@ class Records {
   Family& operator[](int i) { return families_[i]; }
 
  private:
-  std::string_view fetch(std::string_view key) {
-    last_ = retrieve_record(key);
-    if (last_.empty()) FATAL();
-    return last_;
-  }
-  Persons& persons_;
+  const Persons& persons_;
   bool walked_;
-  std::vector<BlockRecords> blocks_;
   KeyItems<Family> families_;
   std::string last_;
 };
@@ -268,7 +293,7 @@ INDISEQ gen_gedcom(INDISEQ seq, const std::function<void(std::string_view)>& out
   const bool walk = reading == GedcomReading::by_walk ||
                     (reading == GedcomReading::automatic && indis > 0 &&
                      static_cast<long>(seq->is_size()) * 8 >= indis);
-  Records records(persons, walk);
+  Families records(persons, walk);
   std::vector<int> queue;
   auto link = [&](std::string& text, const char* tag, std::string_view fkey, int f) {
     text.append("1 ").append(tag).append(" @").append(fkey).append("@\n");
@@ -278,39 +303,46 @@ INDISEQ gen_gedcom(INDISEQ seq, const std::function<void(std::string_view)>& out
     }
   };
 
+  // The text goes to out in pieces of whole records of about 64 KiB, built
+  // in place: out is called a few hundred times for a whole database.
+  constexpr std::size_t piece = 1 << 16;
   std::string text, famc;
+  text.reserve(2 * piece);
+  auto flush = [&](bool full) {
+    if (text.size() >= (full ? piece : 1)) {
+      out(text);
+      text.clear();
+    }
+  };
   std::vector<std::string> fams;
-  for (int i = 0; i < seq->is_size(); ++i) {
+  // Writes element i of seq, whose person has the stored text rec.
+  auto write_person = [&](int i, std::string_view rec) {
     const std::string& key = (*seq)[i].s_key;
-    const int p = of_element[static_cast<std::size_t>(i)];
-    // A person the set holds twice is written once: a file must not
-    // define a record twice.
-    if (persons[p].written) continue;
-    persons[p].written = true;
-    text.clear();
+    persons[of_element[static_cast<std::size_t>(i)]].written = true;
     famc.clear();
     fams.clear();
-    bool male = false, seen_sex = false, links = false;
-    Lines lines(records.person(p, key));
+    bool male = false, seen_sex = false;
+    Lines lines(rec);
     Line l;
     if (lines.next(&l)) text.append("0 ").append(l.xref).append(" INDI\n");
     // The lines up to the first FAMC or FAMS line go out as they are.
-    std::string_view own = lines.rest();
-    while (lines.next(&l)) {
-      if (l.level != 1) continue;
-      if (!links && (l.tag == "FAMC" || l.tag == "FAMS")) {
-        links = true;
-        own.remove_suffix(lines.rest().size() + l.text.size());
-      }
-      if (l.tag == "FAMC" && famc.empty()) famc = link_key(l.value);
-      if (l.tag == "FAMS") fams.emplace_back(link_key(l.value));
-      if (l.tag == "SEX" && !seen_sex) {
-        male = l.value == "M";
+    const std::string_view body = lines.rest();
+    std::size_t own = std::string_view::npos;
+    for_level1(body, [&](std::size_t at, std::string_view tag, std::string_view value) {
+      if (tag == "FAMC" || tag == "FAMS") {
+        if (own == std::string_view::npos) own = at;
+        if (tag == "FAMS")
+          fams.emplace_back(link_key(value));
+        else if (famc.empty())
+          famc = link_key(value);
+      } else if (tag == "SEX" && !seen_sex) {
+        male = value == "M";
         seen_sex = true;
       }
-    }
-    text += own;
-    if (!own.empty() && own.back() != '\n') text += '\n';
+    });
+    const std::string_view own_lines = body.substr(0, own);
+    text += own_lines;
+    if (!own_lines.empty() && own_lines.back() != '\n') text += '\n';
     if (!famc.empty()) {
       const int f = records.family(famc);
       if (records[f].husb || records[f].wife || another_child(records[f], key)) link(text, "FAMC", famc, f);
@@ -319,8 +351,51 @@ INDISEQ gen_gedcom(INDISEQ seq, const std::function<void(std::string_view)>& out
       const int f = records.family(fkey);
       if ((male ? records[f].wife : records[f].husb) || records[f].children > 0) link(text, "FAMS", fkey, f);
     }
-    out(text);
+    flush(true);
+  };
+  // The persons go out in sequence order, each once: a file must not
+  // define a record twice. due is the first element not written yet.
+  int due = 0;
+  const int size = seq->is_size();
+  if (walk) {
+    // A person whose turn has come is written from the block it is met
+    // in; one met before its turn is kept until then. A set in the order
+    // of the store's blocks (as forindi gives) is then written as it is
+    // walked, without holding the database's text.
+    auto write_held = [&] {
+      for (; due < size; ++due) {
+        Person& person = persons[of_element[static_cast<std::size_t>(due)]];
+        if (person.written) continue;
+        if (!person.held) break;
+        write_person(due, person.stored);
+        std::string().swap(person.stored);
+      }
+    };
+    walk_records('I', [&](const std::string& key, std::string_view rec) {
+      const int p = persons.find(key);
+      if (p < 0 || persons[p].held) return;
+      if (due < size && p == of_element[static_cast<std::size_t>(due)]) {
+        write_person(due++, rec);
+        write_held();
+      } else {
+        persons[p].held = true;
+        persons[p].stored = rec;
+      }
+    });
+    write_held();
+    if (due < size) FATAL();  // a person of the set has no record
+  } else {
+    for (; due < size; ++due)
+      if (!persons[of_element[static_cast<std::size_t>(due)]].written) {
+        std::string rec = retrieve_record((*seq)[due].s_key);
+        if (rec.empty()) FATAL();
+        write_person(due, rec);
+      }
   }
-  for (int f : queue) out(records[f].text);
+  for (int f : queue) {
+    text += records[f].text;
+    flush(true);
+  }
+  flush(false);
   return seq;
 }

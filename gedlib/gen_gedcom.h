@@ -16,7 +16,7 @@ enum class GedcomReading { automatic, by_key, by_walk };
 
 // Writes the persons of seq in sequence order (each once), then the
 // families their links were written for, in the order first met, giving
-// the text to out a record at a time. A person's lines are written up to
+// the text to out in pieces of whole records (of about 64 KiB). A person's lines are written up to
 // its first FAMC or FAMS line; its first FAMC family is linked when that
 // family's first HUSB or first WIFE, or another of its children, is in the
 // set; each FAMS family when the person's spouse there (the first WIFE of

@@ -123,8 +123,12 @@ INDISEQ append_indiseq(INDISEQ seq, std::string key, std::string_view name, SeqV
                        bool sure) {
   if (!seq || key.empty()) return seq;
   const bool person = person_key(key);
-  if (!sure && person && name.empty() && in_indiseq(seq, key)) return seq;
-  if (seq->is_keys) seq->is_keys->insert(key);
+  const bool checked = !sure && person && name.empty();
+  if (checked && in_indiseq(seq, key)) return seq;
+  if (checked)
+    seq->is_keys->add(key);  // in_indiseq made the set of keys
+  else if (seq->is_keys)
+    seq->is_keys->insert(key);
   auto el = std::make_unique<sortel>();
   if (person) el->s_nam = name.empty() ? current_name(key) : std::string(name);
   el->s_key = std::move(key);
@@ -172,11 +176,34 @@ bool delete_indiseq(INDISEQ seq, std::string_view key, std::string_view name, in
 bool in_indiseq(INDISEQ seq, std::string_view key) {
   if (!seq) return false;
   if (!seq->is_keys) {
-    seq->is_keys = std::make_unique<KeySet>();
-    seq->is_keys->reserve(seq->is_data.size());
+    seq->is_keys = std::make_unique<KeySet>(seq->is_data.size());
     for (const auto& el : seq->is_data) seq->is_keys->insert(el->s_key);
   }
-  return seq->is_keys->find(key) != seq->is_keys->end();
+  return seq->is_keys->contains(key);
+}
+
+namespace {
+
+std::uint64_t key_hash(std::string_view key) { return hash_word(std::hash<std::string_view>{}(key)); }
+
+// Slots for about n keys: a power of two, at least twice n.
+std::size_t slots_for(std::size_t n) {
+  std::size_t slots = 16;
+  while (slots < 2 * n + 2) slots *= 2;
+  return slots;
+}
+
+}  // namespace
+
+KeySet::KeySet(std::size_t expected) : index_(slots_for(expected)) { keys_.reserve(expected); }
+
+bool KeySet::contains(std::string_view key) const {
+  return index_.find(key_hash(key), [&](int i) { return keys_[static_cast<std::size_t>(i)] == key; }) >= 0;
+}
+
+void KeySet::add(std::string_view key) {
+  keys_.emplace_back(key);
+  index_.add(key_hash(key), static_cast<int>(keys_.size()) - 1);
 }
 
 bool element_indiseq(INDISEQ seq, int index, std::string_view* pkey, std::string_view* pname) {

@@ -14,8 +14,9 @@
 #include <memory>
 #include <string>
 #include <string_view>
-#include <unordered_set>
 #include <vector>
+
+#include "support/flat_index.h"
 
 // A value owned by a caller (the report language keeps its values here),
 // held in an element's value slot through a shared handle: a copy of a
@@ -60,12 +61,24 @@ inline constexpr int NAMESORT = 2;   // sorted by name
 inline constexpr int UNIQUED = 4;    // no two elements with the same key number
 inline constexpr int VALUESORT = 8;  // sorted by value
 
-// The keys of a sequence's elements, for in_indiseq.
-struct KeyHash {
-  using is_transparent = void;
-  std::size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+// The keys of a sequence's elements, for in_indiseq: copies of the keys in
+// one array with an open-addressing index of them (no allocation for each
+// key of the usual length), so that the elements may be reordered freely.
+class KeySet {
+ public:
+  explicit KeySet(std::size_t expected = 0);
+  bool contains(std::string_view key) const;
+  // Adds key unless it is there.
+  void insert(std::string_view key) {
+    if (!contains(key)) add(key);
+  }
+  // Adds a key that is not there.
+  void add(std::string_view key);
+
+ private:
+  std::vector<std::string> keys_;
+  FlatIndex index_;
 };
-using KeySet = std::unordered_set<std::string, KeyHash, std::equal_to<>>;
 
 struct indiseq {
   std::vector<std::unique_ptr<sortel>> is_data;  // the elements, in sequence order

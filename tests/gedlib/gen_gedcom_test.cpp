@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 
 #include "tests/gedlib/nav_db.h"
@@ -59,12 +60,44 @@ TEST_F(GenGedcom, TheWalkWritesWhatLookingUpWrites) {
   }
 }
 
+// Enough records for several blocks, some holding no family and some no
+// person: the walk reads only the blocks it needs, and a set in any order
+// (persons met before their turn are kept for it) comes out as looked up.
+TEST_F(GenGedcom, TheWalkOverManyBlocksWritesWhatLookingUpWrites) {
+  Keys all, reversed, some;
+  for (int k = 0; k < 600; ++k) {
+    const std::string key = "I" + std::to_string(1000 + k), fam = "F" + std::to_string(100 + k / 2);
+    put("0 @" + key + "@ INDI|1 NAME P" + std::to_string(k) + " /Many/|1 SEX " + (k % 2 ? "F" : "M") +
+        "|1 FAMS @" + fam + "@");
+    if (k % 2) put("0 @" + fam + "@ FAM|1 HUSB @I" + std::to_string(999 + k) + "@|1 WIFE @" + key + "@");
+    all.push_back(key);
+    if (k % 3 == 0) some.push_back(key);
+  }
+  reversed.assign(all.rbegin(), all.rend());
+  std::reverse(some.begin(), some.end());
+  some.insert(some.begin() + 50, {"I1", "I4", "I1"});
+  for (const Keys& ks : {all, reversed, some}) {
+    std::string by_key = gedcom(ks, GedcomReading::by_key);
+    EXPECT_EQ(gedcom(ks, GedcomReading::by_walk), by_key) << ks.size();
+  }
+}
+
 TEST_F(GenGedcomDeathTest, AFamilyWithoutItsRecordIsFatal) {
   StderrPort err;
   set_user_port(&err);
   put("0 @I8@ INDI|1 NAME Lost /Link/|1 FAMS @F9@");
   EXPECT_DEATH(gedcom({"I8", "I1"}, GedcomReading::by_key), "FATAL: gen_gedcom.cpp: line [0-9]+");
   EXPECT_DEATH(gedcom({"I8", "I1"}, GedcomReading::by_walk), "FATAL: gen_gedcom.cpp: line [0-9]+");
+  set_user_port(&port);
+}
+
+TEST_F(GenGedcomDeathTest, APersonWithoutItsRecordIsFatal) {
+  StderrPort err;
+  set_user_port(&err);
+  IndiseqPtr seq = set_of({"I1", "I2"});
+  append_indiseq(seq.get(), "I99", "Not /Stored/", {}, true);
+  for (GedcomReading reading : {GedcomReading::by_key, GedcomReading::by_walk})
+    EXPECT_DEATH(gen_gedcom(seq.get(), [](std::string_view) {}, reading), "FATAL: gen_gedcom.cpp: line [0-9]+");
   set_user_port(&port);
 }
 

@@ -71,6 +71,25 @@ TEST_F(Seq, AppendingTestsDuplicatesOnlyWhenAskedWithoutAName) {
   EXPECT_EQ(append_indiseq(nullptr, "I1", "", {}, true), nullptr);
 }
 
+// The key test over many keys: after the keys are indexed, appends (with
+// repeats), reordering and deleting keep it right.
+TEST_F(Seq, KeyTestsOverManyKeys) {
+  IndiseqPtr seq = create_indiseq();
+  for (int i = 1; i <= 3000; i += 2) append_indiseq(seq.get(), "I" + std::to_string(i), "A /B/", {}, true);
+  EXPECT_TRUE(in_indiseq(seq.get(), "I1"));
+  for (int i = 3001; i >= 2; i -= 2) append_indiseq(seq.get(), "I" + std::to_string(i % 3000 + 1), "A /B/", {}, true);
+  append_indiseq(seq.get(), "I1", "A /B/", {}, true);
+  keysort_indiseq(seq.get());
+  int found = 0;
+  for (int i = 1; i <= 6000; ++i) found += in_indiseq(seq.get(), "I" + std::to_string(i)) ? 1 : 0;
+  EXPECT_EQ(found, 3000);
+  EXPECT_FALSE(in_indiseq(seq.get(), "F1"));
+  EXPECT_FALSE(in_indiseq(seq.get(), "I"));
+  EXPECT_TRUE(delete_indiseq(seq.get(), "I2999", "", 0));
+  EXPECT_FALSE(in_indiseq(seq.get(), "I2999"));
+  EXPECT_TRUE(in_indiseq(seq.get(), "I2998"));
+}
+
 TEST_F(Seq, CapacityGrowsThreefold) {
   IndiseqPtr seq = create_indiseq();
   EXPECT_EQ(seq->is_max, 20);

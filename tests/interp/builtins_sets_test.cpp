@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "gedlib/gen_gedcom.h"
 #include "gedlib/indiseq.h"
 #include "tests/interp/family_fixture.h"
 
@@ -146,6 +147,24 @@ TEST_F(Sets, GedcomKeepsOnlyLinksInsideTheSet) {
             "0 @F3@ FAM\n1 HUSB @I4@\n1 CHIL @I8@\n");
   EXPECT_TRUE(run("proc main() { indiset(s) addtoset(s, indi(\"I7\"), 0) gengedcom(s) }")) << shown();
   EXPECT_EQ(output(), "0 @I7@ INDI\n1 NAME Tom /Smith/\n1 SEX M\n");
+}
+
+// A set whose text is many times the size of the pieces the output is
+// written in: the report's file holds what gen_gedcom gives, whole and in
+// order, the pieces joined where they meet.
+TEST_F(Sets, GedcomLargerThanItsPiecesOfOutputComesWhole) {
+  std::string note = "0 @I10@ INDI|1 NAME Long /Note/|1 SEX F|1 NOTE start";
+  for (int i = 0; i < 3000; ++i) note += "|2 CONT line " + std::to_string(i) + std::string(60, 'x');
+  put(note + "|1 FAMS @F5@");
+  put("0 @F5@ FAM|1 HUSB @I1@|1 WIFE @I10@");
+  IndiseqPtr seq = create_indiseq();
+  for (const char* k : {"I1", "I10", "I2", "I10", "I4"}) append_indiseq(seq.get(), k, "", {}, true);
+  std::string expected;
+  gen_gedcom(seq.get(), [&](std::string_view t) { expected += t; });
+  ASSERT_GT(expected.size(), 3u * 65536);
+  EXPECT_TRUE(run_with("proc main(s) { \"head\\n\" gengedcom(s) \"tail\\n\" }", {Value::set(std::move(seq))}))
+      << shown();
+  EXPECT_EQ(output(), "head\n" + expected + "tail\n");
 }
 
 }  // namespace
