@@ -180,31 +180,25 @@ inline bool bind_args(INTERP call, Frame& caller, INTERP def, Frame& callee) {
   return true;
 }
 
-// Why a call may not go one level deeper (the run's step bound, the bound
-// on nesting, the stack), shown, and false; true when the steps only came
-// to a safe point.
+// Why a call may not go one level deeper (the bound on nesting, the
+// stack), shown; always false.
 __attribute__((noinline, cold)) bool refuse_call(INTERP node) {
-  const Run& run = *current_run;
-  if (run.steps > run.step_bound && !steps_exceeded(node)) return false;
-  if (run.depth >= MAX_CALL_DEPTH) {
+  if (current_run->depth >= MAX_CALL_DEPTH)
     run_error(node, calldp, MAX_CALL_DEPTH);
-    return false;
-  }
-  const char* here = static_cast<const char*>(__builtin_frame_address(0));
-  if (reinterpret_cast<std::uintptr_t>(here) < reinterpret_cast<std::uintptr_t>(run.stack_floor)) {
+  else
     run_error(node, nestdp);
-    return false;
-  }
-  return true;  // only a safe point
+  return false;
 }
 
-// Counts a step and checks that a call may go one level deeper. Builtins
-// nest no deeper than the program text does; calls of the program's own
-// routines are what can use up the stack.
+// Counts a step (acting at a safe point, failing past the run's bound) and
+// checks that a call may go one level deeper. Builtins nest no deeper than
+// the program text does; calls of the program's own routines are what can
+// use up the stack.
 inline bool may_call(INTERP node) {
   Run& run = *current_run;
+  if (!take_step(node)) return false;
   const char* here = static_cast<const char*>(__builtin_frame_address(0));
-  if (++run.steps > run.step_bound || run.depth >= MAX_CALL_DEPTH ||
+  if (run.depth >= MAX_CALL_DEPTH ||
       reinterpret_cast<std::uintptr_t>(here) < reinterpret_cast<std::uintptr_t>(run.stack_floor))
     return refuse_call(node);
   return true;
