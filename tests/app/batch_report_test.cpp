@@ -141,9 +141,7 @@ TEST(BatchReportSignals, AnEndlessReportEndsInOrder) {
       dup2(devnull, 0);
       dup2(fd, 1);
       dup2(fd, 2);
-      if (chdir(dir.path().c_str()) != 0) _exit(127);
-      execl(batch_binary().c_str(), "kinloom-batch", "db", "report", "prog", nullptr);
-      _exit(127);
+      exec_batch({"db", "report", "prog"}, dir.path());
     }
     // Until the report is running.
     for (int i = 0; i < 500 && read_file(err).find("started") == std::string::npos; ++i) usleep(10000);

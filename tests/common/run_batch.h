@@ -25,6 +25,18 @@ inline std::string drain(int fd) {
 
 inline std::string batch_binary() { return std::string(KL_BINARY_DIR) + "/app/kinloom-batch"; }
 
+// In a forked child whose descriptors are set: runs kinloom-batch with args
+// in directory cwd. Never returns (status 127 when it cannot start).
+[[noreturn]] inline void exec_batch(const std::vector<std::string>& args, const std::string& cwd) {
+  if (chdir(cwd.c_str()) != 0) _exit(127);
+  const std::string bin = batch_binary();
+  std::vector<char*> argv{const_cast<char*>("kinloom-batch")};
+  for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+  argv.push_back(nullptr);
+  execv(bin.c_str(), argv.data());
+  _exit(127);
+}
+
 // Runs kinloom-batch with args in directory cwd; env entries NAME=VALUE
 // are added to the environment; input is its standard input.
 inline Ran run_batch(const std::vector<std::string>& args, const std::string& cwd,
@@ -39,14 +51,8 @@ inline Ran run_batch(const std::vector<std::string>& args, const std::string& cw
     dup2(out[1], 1);
     dup2(err[1], 2);
     for (int fd : {in[0], in[1], out[0], out[1], err[0], err[1]}) close(fd);
-    if (chdir(cwd.c_str()) != 0) _exit(127);
     for (const std::string& e : env) putenv(const_cast<char*>(e.c_str()));
-    std::string bin = batch_binary();
-    std::vector<char*> argv{const_cast<char*>("kinloom-batch")};
-    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    execv(bin.c_str(), argv.data());
-    _exit(127);
+    exec_batch(args, cwd);
   }
   close(in[0]);
   close(out[1]);

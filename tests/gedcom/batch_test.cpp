@@ -321,9 +321,7 @@ TEST_F(Batch, KilledOrInterruptedAtAnyMomentTheDatabaseOpensSound) {
       int devnull = open("/dev/null", O_WRONLY);
       dup2(devnull, 1);
       dup2(devnull, 2);
-      if (chdir(dir.path().c_str()) != 0) _exit(127);
-      execl(batch_binary().c_str(), "kinloom-batch", db.c_str(), "import", "big.ged", nullptr);
-      _exit(127);
+      exec_batch({db, "import", "big.ged"}, dir.path());
     }
     usleep(static_cast<useconds_t>(ms) * 1000);
     kill(pid, sig);
