@@ -64,8 +64,8 @@ void adjust_cols(std::string_view text) {
 bool open_named(const std::string& name, bool append, const char* fmt) {
   OutputState& s = st();
   std::optional<std::string> path = filepath(name, append ? "a" : "w", klreports);
-  if (!path) {
-    message(with_reason(strprintf(fmt, name.c_str()), ENAMETOOLONG));
+  if (!path) {  // no name at all: there is no system reason to give
+    message(strprintf(fmt, name.c_str()));
     return false;
   }
   std::string dbdir;
