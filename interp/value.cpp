@@ -318,10 +318,9 @@ Value Value::set(IndiseqPtr seq) {
   return seq ? holding(Kind::set, new SetObj(std::move(seq))) : Value();
 }
 
-std::string_view Value::as_text() const {
-  if (kind_ == Kind::none) return {};
-  ASSERT(kind_ == Kind::text);
-  return static_cast<TextObj*>(obj_)->view();
+std::string_view Value::text_or_fatal() const {
+  ASSERT(kind_ == Kind::none);
+  return {};
 }
 
 TextObj* Value::text_obj() const {
