@@ -267,10 +267,17 @@ void TableObj::grow() {
 
 // Values -------------------------------------------------------------------
 
+TextObj* TextObj::make_blank(std::size_t size, char** chars) {
+  void* at = ::operator new(sizeof(TextObj) + size);
+  auto* t = new (at) TextObj(size);
+  *chars = t->chars();
+  return t;
+}
+
 TextObj* TextObj::make(std::string_view s) {
-  void* at = ::operator new(sizeof(TextObj) + s.size());
-  auto* t = new (at) TextObj(s.size());
-  if (!s.empty()) std::memcpy(t->chars(), s.data(), s.size());
+  char* chars;
+  TextObj* t = make_blank(s.size(), &chars);
+  if (!s.empty()) std::memcpy(chars, s.data(), s.size());
   return t;
 }
 

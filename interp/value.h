@@ -86,6 +86,9 @@ class Value;
 class TextObj : public RcObject {
  public:
   static TextObj* make(std::string_view s);
+  // A text of size characters, which the caller writes at *chars before
+  // the text is used.
+  static TextObj* make_blank(std::size_t size, char** chars);
   std::string_view view() const { return {chars(), size_}; }
   // Frees what make allocated (the object with its characters).
   static void operator delete(void* p) { ::operator delete(p); }
