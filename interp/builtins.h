@@ -73,9 +73,9 @@ class Call {
   bool family(int i, CacheRef& out);
 
   // Whether argument i is written as a variable (an identifier).
-  bool is_variable(int i) const;
+  bool is_variable(int i) const { return arg(i)->i_type == IIDENT; }
   // The same, failing the call with a message when it is not.
-  bool variable(int i);
+  bool variable(int i) { return is_variable(i) || not_variable(i); }
   // Assigns v to the variable argument i (assign_iden): into the global
   // when the name is a global not shadowed by a local, else into the
   // locals. False (the call has failed) when argument i is not a variable.
@@ -93,6 +93,9 @@ class Call {
   bool failed() const { return failed_; }
 
  private:
+  // Fails the call: argument i is not a variable.
+  __attribute__((cold)) bool not_variable(int i);
+
   INTERP node_;
   Frame& frame_;
   bool failed_ = false;

@@ -1,6 +1,8 @@
 // Builtins of the report language: values, arithmetic, comparison, logic, texts and the shell.
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
+#include <cstring>
 #include <limits>
 #include <string>
 #include <vector>
@@ -349,14 +351,31 @@ Value __strtoint(Call& c) {
   return Value::integer(leading_number(s.as_text()));
 }
 
+// The parts are held until the text is made, so that it is made in one
+// allocation of its length.
 Value __concat(Call& c) {
-  std::string s;
-  for (int i = 0; i < c.nargs(); ++i) {
-    Value v;
-    if (!c.text(i, v)) return c.fail();
-    s += v.as_text();
+  constexpr int ON_STACK = 8;
+  Value few[ON_STACK];
+  std::vector<Value> many;
+  const int n = c.nargs();
+  Value* parts = few;
+  if (n > ON_STACK) {
+    many.resize(static_cast<std::size_t>(n));
+    parts = many.data();
   }
-  return Value::text(std::move(s));
+  std::size_t size = 0;
+  for (int i = 0; i < n; ++i) {
+    if (!c.text(i, parts[i])) return c.fail();
+    size += parts[i].as_text().size();
+  }
+  char* at;
+  TextObj* t = TextObj::make_blank(size, &at);
+  for (int i = 0; i < n; ++i) {
+    std::string_view p = parts[i].as_text();
+    if (!p.empty()) std::memcpy(at, p.data(), p.size());
+    at += p.size();
+  }
+  return Value::text(t);
 }
 
 // The case builtins change ASCII letters only, in texts of any length.

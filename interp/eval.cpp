@@ -468,14 +468,24 @@ Code run_routine(INTERP def, const std::vector<Value>& args) {
 
 // The calling convention -------------------------------------------------------
 
+// Arguments written as variables (the common case) are read without the
+// call through the node's evaluator.
 bool Call::value(int i, Value& out) {
-  if (evaluate(arg(i), frame_, out)) return true;
+  INTERP a = arg(i);
+  if (a->i_type == IIDENT) {
+    out = valueof_iden(frame_, a->i_var2);
+    return true;
+  }
+  if (evaluate(a, frame_, out)) return true;
   failed_ = true;
   return false;
 }
 
 bool Call::of_kind(int i, Kind k, Value& out) {
-  if (!evaluate(arg(i), frame_, out)) {
+  INTERP a = arg(i);
+  if (a->i_type == IIDENT) {
+    out = valueof_iden(frame_, a->i_var2);
+  } else if (!evaluate(a, frame_, out)) {
     failed_ = true;
     return false;
   }
@@ -529,17 +539,15 @@ bool Call::family(int i, CacheRef& out) {
   return record_of(*this, i, Kind::family, Kind::person, kind_name(Kind::family), out);
 }
 
-bool Call::is_variable(int i) const { return arg(i)->i_type == IIDENT; }
-
-bool Call::variable(int i) {
-  if (is_variable(i)) return true;
+bool Call::not_variable(int i) {
   fail(argvar, i + 1, name());
   return false;
 }
 
 bool Call::assign(int i, Value v) {
-  if (!variable(i)) return false;
-  assign_iden(frame_, arg(i)->i_var2, std::move(v));
+  INTERP a = arg(i);
+  if (a->i_type != IIDENT) return not_variable(i);
+  assign_iden(frame_, a->i_var2, std::move(v));
   return true;
 }
 

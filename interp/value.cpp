@@ -267,10 +267,17 @@ void TableObj::grow() {
 
 // Values -------------------------------------------------------------------
 
+TextObj* TextObj::make_blank(std::size_t size, char** chars) {
+  void* at = ::operator new(sizeof(TextObj) + size);
+  auto* t = new (at) TextObj(size);
+  *chars = t->chars();
+  return t;
+}
+
 TextObj* TextObj::make(std::string_view s) {
-  void* at = ::operator new(sizeof(TextObj) + s.size());
-  auto* t = new (at) TextObj(s.size());
-  if (!s.empty()) std::memcpy(t->chars(), s.data(), s.size());
+  char* chars;
+  TextObj* t = make_blank(s.size(), &chars);
+  if (!s.empty()) std::memcpy(chars, s.data(), s.size());
   return t;
 }
 
@@ -318,10 +325,9 @@ Value Value::set(IndiseqPtr seq) {
   return seq ? holding(Kind::set, new SetObj(std::move(seq))) : Value();
 }
 
-std::string_view Value::as_text() const {
-  if (kind_ == Kind::none) return {};
-  ASSERT(kind_ == Kind::text);
-  return static_cast<TextObj*>(obj_)->view();
+std::string_view Value::text_or_fatal() const {
+  ASSERT(kind_ == Kind::none);
+  return {};
 }
 
 TextObj* Value::text_obj() const {

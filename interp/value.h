@@ -86,6 +86,9 @@ class Value;
 class TextObj : public RcObject {
  public:
   static TextObj* make(std::string_view s);
+  // A text of size characters, which the caller writes at *chars before
+  // the text is used.
+  static TextObj* make_blank(std::size_t size, char** chars);
   std::string_view view() const { return {chars(), size_}; }
   // Frees what make allocated (the object with its characters).
   static void operator delete(void* p) { ::operator delete(p); }
@@ -263,7 +266,10 @@ class Value {
     if (kind_ == Kind::integer) return int_;
     return int_or_fatal();
   }
-  std::string_view as_text() const;
+  std::string_view as_text() const {
+    if (kind_ == Kind::text) return static_cast<TextObj*>(obj_)->view();
+    return text_or_fatal();
+  }
   TextObj* text_obj() const;
   const CacheRef& as_record() const;  // person or family
   NODE as_node() const;
@@ -289,6 +295,7 @@ class Value {
   static Value record(Kind k, CacheRef rec);
   static Value holding(Kind k, RcObject* obj);
   std::int32_t int_or_fatal() const;
+  std::string_view text_or_fatal() const;
 
   Kind kind_ = Kind::none;
   std::int32_t int_ = 0;

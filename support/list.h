@@ -4,31 +4,101 @@
 // pop_list takes from the end, dequeue_list from the beginning. So
 // push/pop form a stack, enqueue/dequeue a first-in first-out queue, and a
 // list built by enqueue_list is walked in insertion order.
+//
+// The elements are in one ring of slots (a power of two long) that grows
+// by doubling: an empty list allocates nothing, and a list of a few
+// elements is one small block (report programs make lists by the hundred
+// thousand). Slots outside the elements hold default values, so a removed
+// element lets go of what it held at once.
 #pragma once
 
-#include <deque>
+#include <cstddef>
+#include <iterator>
+#include <memory>
+#include <type_traits>
+#include <utility>
 
 template <class T>
 class List {
- public:
-  bool empty() const { return items_.empty(); }
-  int length() const { return static_cast<int>(items_.size()); }
+  template <bool Const>
+  class Iter {
+   public:
+    using iterator_category = std::forward_iterator_tag;
+    using value_type = T;
+    using difference_type = std::ptrdiff_t;
+    using pointer = std::conditional_t<Const, const T*, T*>;
+    using reference = std::conditional_t<Const, const T&, T&>;
+    using Owner = std::conditional_t<Const, const List, List>;
 
-  void push(T el) { items_.push_back(std::move(el)); }
-  void enqueue(T el) { items_.push_back(std::move(el)); }
-  void back(T el) { items_.push_front(std::move(el)); }
+    Iter() = default;
+    Iter(Owner* l, std::size_t i) : l_(l), i_(i) {}
+    reference operator*() const { return l_->at(i_); }
+    pointer operator->() const { return &l_->at(i_); }
+    Iter& operator++() {
+      ++i_;
+      return *this;
+    }
+    Iter operator++(int) {
+      Iter t = *this;
+      ++i_;
+      return t;
+    }
+    bool operator==(const Iter& o) const { return i_ == o.i_; }
+    bool operator!=(const Iter& o) const { return i_ != o.i_; }
+
+   private:
+    Owner* l_ = nullptr;
+    std::size_t i_ = 0;
+  };
+
+ public:
+  List() = default;
+  List(const List& o) { copy_from(o); }
+  List(List&& o) noexcept { swap(o); }
+  List& operator=(const List& o) {
+    if (this != &o) {
+      List t(o);
+      swap(t);
+    }
+    return *this;
+  }
+  List& operator=(List&& o) noexcept {
+    if (this != &o) {
+      List t(std::move(o));
+      swap(t);
+    }
+    return *this;
+  }
+  ~List() = default;
+
+  bool empty() const { return size_ == 0; }
+  int length() const { return static_cast<int>(size_); }
+
+  void push(T el) { add_last(std::move(el)); }
+  void enqueue(T el) { add_last(std::move(el)); }
+  void back(T el) {
+    if (size_ == cap_) grow(size_ + 1);
+    head_ = (head_ + cap_ - 1) & (cap_ - 1);
+    slots_[head_] = std::move(el);
+    ++size_;
+  }
 
   // The removed element, or a default value when the list is empty.
   T pop() {
-    if (items_.empty()) return T{};
-    T el = std::move(items_.back());
-    items_.pop_back();
+    if (size_ == 0) return T{};
+    T& slot = at(size_ - 1);
+    T el = std::move(slot);
+    slot = T{};
+    --size_;
     return el;
   }
   T dequeue() {
-    if (items_.empty()) return T{};
-    T el = std::move(items_.front());
-    items_.pop_front();
+    if (size_ == 0) return T{};
+    T& slot = slots_[head_];
+    T el = std::move(slot);
+    slot = T{};
+    head_ = (head_ + 1) & (cap_ - 1);
+    --size_;
     return el;
   }
 
@@ -44,21 +114,69 @@ class List {
     if (p) *p = std::move(val);
   }
 
-  void clear() { items_.clear(); }
-
-  auto begin() { return items_.begin(); }
-  auto end() { return items_.end(); }
-  auto begin() const { return items_.begin(); }
-  auto end() const { return items_.end(); }
-  T& operator[](int i) { return items_[static_cast<std::size_t>(i)]; }
-  const T& operator[](int i) const { return items_[static_cast<std::size_t>(i)]; }
-
- private:
-  T* nth(int ind) {
-    if (ind < 1) return items_.empty() ? nullptr : &items_.back();
-    while (static_cast<int>(items_.size()) < ind) items_.push_back(T{});
-    return &items_[static_cast<std::size_t>(ind - 1)];
+  // The elements are let go of after the list is empty (what they hold
+  // may be freed while they go, and finds an empty list).
+  void clear() {
+    List gone;
+    swap(gone);
   }
 
-  std::deque<T> items_;
+  Iter<false> begin() { return {this, 0}; }
+  Iter<false> end() { return {this, size_}; }
+  Iter<true> begin() const { return {this, 0}; }
+  Iter<true> end() const { return {this, size_}; }
+  T& operator[](int i) { return at(static_cast<std::size_t>(i)); }
+  const T& operator[](int i) const { return at(static_cast<std::size_t>(i)); }
+
+  void swap(List& o) noexcept {
+    std::swap(slots_, o.slots_);
+    std::swap(cap_, o.cap_);
+    std::swap(head_, o.head_);
+    std::swap(size_, o.size_);
+  }
+
+ private:
+  static constexpr std::size_t MIN_CAP = 4;
+
+  T& at(std::size_t i) { return slots_[(head_ + i) & (cap_ - 1)]; }
+  const T& at(std::size_t i) const { return slots_[(head_ + i) & (cap_ - 1)]; }
+
+  void add_last(T el) {
+    if (size_ == cap_) grow(size_ + 1);
+    at(size_) = std::move(el);
+    ++size_;
+  }
+
+  // Room for at least n elements, the elements moved to the front.
+  void grow(std::size_t n) {
+    std::size_t cap = cap_ ? cap_ : MIN_CAP;
+    while (cap < n) cap *= 2;
+    auto slots = std::make_unique<T[]>(cap);
+    for (std::size_t i = 0; i < size_; ++i) slots[i] = std::move(at(i));
+    slots_ = std::move(slots);
+    cap_ = cap;
+    head_ = 0;
+  }
+
+  T* nth(int ind) {
+    if (ind < 1) return size_ == 0 ? nullptr : &at(size_ - 1);
+    const auto n = static_cast<std::size_t>(ind);
+    if (n > size_) {
+      if (n > cap_) grow(n);
+      size_ = n;  // the slots past the old end hold default values already
+    }
+    return &at(n - 1);
+  }
+
+  void copy_from(const List& o) {
+    if (o.size_ == 0) return;
+    grow(o.size_);
+    for (std::size_t i = 0; i < o.size_; ++i) slots_[i] = o.at(i);
+    size_ = o.size_;
+  }
+
+  std::unique_ptr<T[]> slots_;
+  std::size_t cap_ = 0;   // a power of two, or 0 before the first element
+  std::size_t head_ = 0;  // the slot of element 1
+  std::size_t size_ = 0;
 };
