@@ -2,7 +2,6 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
-#include <cstring>
 #include <limits>
 #include <string>
 #include <vector>
