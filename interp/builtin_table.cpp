@@ -223,3 +223,15 @@ const Builtin* find_builtin(std::string_view name) {
   }
   return nullptr;
 }
+
+namespace {
+constexpr Builtin additions[] = {
+    {"sort", 1, 1, __sort},
+};
+}  // namespace
+
+const Builtin* find_addition(std::string_view name) {
+  for (const Builtin& b : additions)
+    if (name == b.ft_name) return &b;
+  return nullptr;
+}

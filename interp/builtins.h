@@ -43,6 +43,11 @@ extern const Builtin builtins[];
 extern const int nobuiltins;
 // The row of name, or null.
 const Builtin* find_builtin(std::string_view name);
+// The builtins Kinloom has beyond that table. A program's own function of
+// the same name, defined anywhere in the program, is called in place of
+// one of these, so a program that has its own keeps it. The row of name,
+// or null.
+const Builtin* find_addition(std::string_view name);
 
 class Call {
  public:
@@ -249,6 +254,7 @@ Value __intersect(Call& c);
 Value __keysort(Call& c);
 Value __lengthset(Call& c);
 Value __namesort(Call& c);
+Value __sort(Call& c);
 Value __parentset(Call& c);
 Value __siblingset(Call& c);
 Value __spouseset(Call& c);

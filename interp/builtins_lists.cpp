@@ -1,4 +1,7 @@
 // Builtins of the report language: lists and tables.
+#include <algorithm>
+#include <vector>
+
 #include "interp/builtins.h"
 #include "support/messages.h"
 
@@ -106,6 +109,32 @@ Value __setel(Call& c) {
   if (!c.list(0, list) || !c.integer(1, n) || !c.value(2, x) || !within_reach(c, list, n))
     return c.fail();
   if (!list.is_none() && n >= 1) list.as_list().items.set(n, std::move(x));
+  return Value();
+}
+
+// sort(list): puts the elements in order in place, texts in byte order
+// (the order of strcmp) or integers by value; equal elements keep their
+// order. A list of anything else, or of both, is an error.
+Value __sort(Call& c) {
+  Value list;
+  if (!c.list(0, list)) return c.fail();
+  if (list.is_none()) return Value();
+  List<Value>& items = list.as_list().items;
+  if (items.empty()) return Value();
+  const Kind kind = items[0].kind();
+  for (int i = 0; i < items.length(); ++i) {
+    Kind k = items[i].kind();
+    if (k != kind || (k != Kind::text && k != Kind::integer)) return c.fail(srtkind, i + 1, kind_name(k));
+  }
+  std::vector<Value> v;
+  v.reserve(static_cast<std::size_t>(items.length()));
+  for (Value& x : items) v.push_back(std::move(x));
+  if (kind == Kind::text)
+    std::stable_sort(v.begin(), v.end(), [](const Value& a, const Value& b) { return a.as_text() < b.as_text(); });
+  else
+    std::stable_sort(v.begin(), v.end(), [](const Value& a, const Value& b) { return a.as_int() < b.as_int(); });
+  std::size_t i = 0;
+  for (Value& x : items) x = std::move(v[i++]);
   return Value();
 }
 

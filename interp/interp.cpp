@@ -104,7 +104,10 @@ bool run_program(const std::string& proc, const std::vector<Value>& args,
     mprintf(mainpm, proc.c_str(), nparms, static_cast<int>(args.size()));
     return false;
   }
-  prog.link();
+  if (prog.link() != 0) {
+    message(prgerr);
+    return false;
+  }
 
   Run run;
   run.prog = &prog;

@@ -55,7 +55,7 @@ class Linker {
         place(n->i_var3);
         place(n->i_var4);
         if (n->i_type == IPCALL) n->i_def = find(prog_.proctab, n);
-        if (n->i_type == IFCALL) n->i_def = find(prog_.functab, n);
+        if (n->i_type == IFCALL && !(n->i_def = find(prog_.functab, n))) adopt_addition(n);
         n->i_eval = eval_fn_for(n);
         if ((n->i_type == IIF || n->i_type == IWHILE) && n->i_expr) n->i_expr->i_cond = cond_fn_for(n->i_expr);
         for (INTERP sub : {n->i_expr, n->i_args, n->i_else, n->i_body})
@@ -70,6 +70,25 @@ class Linker {
     return it == tab.end() ? nullptr : it->second;
   }
 
+  // A call of no function of the program may be one of Kinloom's
+  // additional builtins.
+  void adopt_addition(INTERP call) {
+    const Builtin* b = find_addition(*call->i_name);
+    if (!b) return;
+    int count = num_params(call->i_args);
+    if (count < b->ft_nparms_min || count > b->ft_nparms_max) {
+      stdout_printf(ierror, prog_.file_name(call->i_file).c_str(), static_cast<int>(call->i_line));
+      stdout_printf(nparms, call->i_name->c_str(), b->ft_nparms_min, b->ft_nparms_max);
+      ++errors;
+    }
+    call->i_type = IBCALL;
+    call->i_builtin = b;
+  }
+
+ public:
+  int errors = 0;
+
+ private:
   void place(Var& v) {
     if (!v.name) return;
     auto [it, added] = slots_.emplace(*v.name, routine_.nslots);
@@ -89,7 +108,8 @@ class Linker {
 
 }  // namespace
 
-void Program::link() {
+int Program::link() {
+  int errors = 0;
   for (auto* tab : {&proctab, &functab})
     for (auto& [name, def] : *tab) {
       Routine& r = routines_.emplace_back();
@@ -97,7 +117,9 @@ void Program::link() {
       for (INTERP p = def->i_args; p; p = p->i_next) linker.param(p);
       linker.walk(def->i_body);
       def->i_routine = &r;
+      errors += linker.errors;
     }
+  return errors;
 }
 
 // Constructors --------------------------------------------------------------

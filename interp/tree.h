@@ -142,8 +142,9 @@ class Program {
   std::unordered_map<std::string_view, int> globtab;  // name -> place among the globals
 
   // Gives every variable its places and every call its definition, once all
-  // files are parsed.
-  void link();
+  // files are parsed. The number of errors found (a call of an additional
+  // builtin with the wrong number of arguments), each shown.
+  int link();
 
  private:
   std::deque<itag> nodes_;

@@ -364,6 +364,7 @@ inline constexpr const char* nodcyc = "`addnode' cannot put a node below itself.
 inline constexpr const char* nodprv = "argument 3 of `addnode' must be a line directly below argument 2.\n";
 inline constexpr const char* menutx = "the list of `menuchoose' must hold texts, not %s.\n";
 inline constexpr const char* nulnod = "argument %d of `%s' must not be nothing.\n";
+inline constexpr const char* srtkind = "the list of `sort' must hold texts only or integers only; element %d is %s.\n";
 inline constexpr const char* lstbig = "argument 2 of `%s' is %d: a list is lengthened to %d elements at most.\n";
 // The questions of report programs.
 inline constexpr const char* rptint = "Enter integer for report program";

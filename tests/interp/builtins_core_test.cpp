@@ -116,6 +116,28 @@ TEST_F(CoreBuiltins, ListsAsQueuesAndStacks) {
                "argument 2 of `setel' is 2000000000: a list is lengthened to 10000000 elements at most.");
 }
 
+TEST_F(CoreBuiltins, SortOrdersTextsOrIntegersInPlace) {
+  // Byte order: capitals before small letters, a text before its
+  // continuations, UTF-8 letters after ASCII.
+  expect_cases({
+      {"list(l) enqueue(l, \"b\") enqueue(l, \"\xc3\x89\") enqueue(l, \"a\") enqueue(l, \"\") enqueue(l, \"B\") "
+       "enqueue(l, \"ab\") sort(l) forlist(l, x, n) { \"[\" x \"]\" }",
+       "[][B][a][ab][b][\xc3\x89]"},
+      {"list(l) enqueue(l, 10) enqueue(l, neg(2)) enqueue(l, 3) enqueue(l, 3) sort(l) forlist(l, x, n) { d(x) \" \" }",
+       "-2 3 3 10 "},
+      {"list(l) sort(l) d(length(l)) sort(x)", "0"},
+  });
+  expect_error("list(l) enqueue(l, \"b\") enqueue(l, 1) sort(l)",
+               "the list of `sort' must hold texts only or integers only; element 2 is an integer.");
+  expect_error("list(l) list(m) enqueue(l, m) sort(l)",
+               "the list of `sort' must hold texts only or integers only; element 1 is a list.");
+  expect_error("list(l) sort(l, 2)", "sort: must have 1 to 1 parameters.");
+  // A program's own sort is called, even when it is defined after the call.
+  port.out.clear();
+  EXPECT_TRUE(run("proc main() { list(l) \"[\" sort(l) \"]\" }\nfunc sort(l) { return(\"mine\") }")) << shown();
+  EXPECT_EQ(output(), "[mine]");
+}
+
 TEST_F(CoreBuiltins, TablesKeepTheirOwnKeys) {
   expect_cases({
       {"table(t) insert(t, concat(\"a\", \"b\"), \"1\") insert(t, \"ab\", \"2\") lookup(t, \"ab\") lookup(t, \"x\")", "2"},
