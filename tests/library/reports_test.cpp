@@ -75,6 +75,8 @@ class Reports : public ::testing::Test {
     EXPECT_EQ(r.err, "The program was run successfully.\n") << program;
     return r;
   }
+  // The statistics of the file against facts counted here.
+  void statistics_match_the_file(const std::string& file);
 };
 
 // An entry line "12. John SMITH (I40)" or "12. John SMITH (I40), see 6".
@@ -379,7 +381,15 @@ std::vector<int> top_counts(const std::map<std::string, int>& tally) {
 }
 
 TEST_F(Reports, StatisticsCountPersonsCenturiesNamesFamiliesAndLives) {
-  Loaded l(shared_file(paf));
+  // willis.ged has persons without a surname, who count among no surname.
+  for (const std::string& file : {paf, std::string("willis.ged")}) {
+    SCOPED_TRACE(file);
+    statistics_match_the_file(file);
+  }
+}
+
+void Reports::statistics_match_the_file(const std::string& file) {
+  Loaded l(shared_file(file));
   Result r = run_ok(l, "statistics", "");
   const facts::File& f = l.facts;
   int males = 0, females = 0, undated = 0;
