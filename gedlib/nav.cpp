@@ -222,11 +222,22 @@ std::optional<std::string> indi_to_event(NODE node, const trantable* tt, std::st
 }
 
 std::optional<std::string> event_to_date(NODE event, const trantable* tt, bool shrt) {
+  if (!tt && shrt) {
+    auto year = event_year(event);
+    return year ? std::optional<std::string>(*year) : std::nullopt;
+  }
   auto date = first_value(event, "DATE");
   if (!date) return std::nullopt;
   std::string text = translate_string(tt, *date, display_bound);
   if (shrt) return shorten_date(text);
   return text;
+}
+
+std::optional<std::string_view> event_year(NODE event) {
+  auto date = first_value(event, "DATE");
+  if (!date) return std::nullopt;
+  // As the date is shown: cut to the bound of a shown text.
+  return year_of(date->substr(0, display_bound - 1));
 }
 
 std::optional<std::string> event_to_plac(NODE event, bool shrt) {
@@ -236,6 +247,11 @@ std::optional<std::string> event_to_plac(NODE event, bool shrt) {
 }
 
 std::optional<std::string> shorten_date(std::string_view date) {
+  auto year = year_of(date);
+  return year ? std::optional<std::string>(*year) : std::nullopt;
+}
+
+std::optional<std::string_view> year_of(std::string_view date) {
   if (date.size() <= 3) return std::nullopt;
   std::size_t i = 0;
   while (i < date.size()) {
@@ -246,7 +262,7 @@ std::optional<std::string> shorten_date(std::string_view date) {
     const std::size_t start = i;
     while (i < date.size() && isdigit_ascii(static_cast<unsigned char>(date[i]))) ++i;
     const std::size_t kept = std::min<std::size_t>(i - start, 6);
-    if (kept == 3 || kept == 4) return std::string(date.substr(start, kept));
+    if (kept == 3 || kept == 4) return date.substr(start, kept);
   }
   return std::nullopt;
 }

@@ -93,6 +93,9 @@ std::optional<std::string> indi_to_event(NODE node, const trantable* tt, std::st
 // The value of the event's first DATE line through tt, shortened to its
 // year when shrt is set; nullopt without a DATE line (or a year).
 std::optional<std::string> event_to_date(NODE event, const trantable* tt, bool shrt);
+// The year of the event's first DATE line, as event_to_date(event,
+// nullptr, true) gives it, seen in the line's value.
+std::optional<std::string_view> event_year(NODE event);
 // The value of the event's first PLAC line, not translated, shortened when
 // shrt is set; nullopt without a PLAC line.
 std::optional<std::string> event_to_plac(NODE event, bool shrt);
@@ -101,6 +104,8 @@ std::optional<std::string> event_to_plac(NODE event, bool shrt);
 // run longer than six digits only the first six count). nullopt for a date
 // of at most three characters and when there is no such run.
 std::optional<std::string> shorten_date(std::string_view date);
+// The same, seen in date.
+std::optional<std::string_view> year_of(std::string_view date);
 // The last comma-separated part of a place, white space before it skipped,
 // replaced by its place abbreviation when there is one; the whole place
 // when nothing follows the last comma.
