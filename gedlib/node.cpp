@@ -8,21 +8,8 @@
 #include "gedlib/node_walk.h"
 #include "gedlib/translat.h"
 #include "support/fatal.h"
+#include "support/pooling.h"
 #include "support/strings.h"
-
-// Sanitizer builds give every node its own allocation, so that a node used
-// after it was freed, freed twice or never freed is caught; normal builds
-// take nodes from the pool.
-#if defined(__SANITIZE_ADDRESS__)
-#define KL_NODE_POOL 0
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define KL_NODE_POOL 0
-#endif
-#endif
-#ifndef KL_NODE_POOL
-#define KL_NODE_POOL 1
-#endif
 
 int tlineno = 0;
 
@@ -53,9 +40,23 @@ std::string_view fixtag(std::string_view tag) { return tagtable().fixtag(tag); }
 // Node storage ----------------------------------------------------------
 
 namespace {
-#if KL_NODE_POOL
+#if KL_POOLED
 constexpr int NODEBLOCK = 100;
 NODE free_list = nullptr;  // chained through n_sibling
+
+// A freed node keeps the room of a text of up to this many bytes, so that
+// a tree built again from the pool (a walk over every record parses one
+// after another and frees the oldest) copies its texts without allocating;
+// a longer text gives its memory back.
+constexpr std::size_t KEPT_TEXT = 40;
+
+void forget_text(std::string& text) {
+  if (text.capacity() <= KEPT_TEXT) {
+    text.clear();
+  } else {
+    std::string().swap(text);
+  }
+}
 
 void refill_free_list() {
   // One block of nodes through the allocation wrapper; it is never given
@@ -72,7 +73,7 @@ void refill_free_list() {
 }  // namespace
 
 NODE alloc_node() {
-#if KL_NODE_POOL
+#if KL_POOLED
   if (!free_list) refill_free_list();
   NODE n = free_list;
   free_list = n->n_sibling;
@@ -85,9 +86,9 @@ NODE alloc_node() {
 
 void free_node(NODE node) {
   if (!node) return;
-#if KL_NODE_POOL
-  std::string().swap(node->n_xref);
-  std::string().swap(node->n_val);
+#if KL_POOLED
+  forget_text(node->n_xref);
+  forget_text(node->n_val);
   node->n_tag = {};
   node->n_parent = node->n_child = nullptr;
   node->n_sibling = free_list;
@@ -99,9 +100,10 @@ void free_node(NODE node) {
 
 NODE create_node(std::string_view xref, std::string_view tag, std::string_view val, NODE prnt) {
   NODE node = alloc_node();
-  node->n_xref.assign(xref);
+  // A node from the pool has empty texts already.
+  if (!xref.empty()) node->n_xref.assign(xref);
   node->n_tag = fixtag(tag);
-  node->n_val.assign(val);
+  if (!val.empty()) node->n_val.assign(val);
   node->n_parent = prnt;
   return node;
 }
