@@ -334,7 +334,7 @@ CACHEEL text_to_cacheel(CACHE cache, std::string_view key, std::string_view text
   CACHEEL cel = it == cache->c_data.end() ? nullptr : it->second;
   if (cel && cel->c_place == Place::direct) return key_to_cacheel(cache, key, cache->c_tag);
   NodePtr root(record_text_to_node(text));
-  if (!root || (!cache->c_tag.empty() && root->n_tag != cache->c_tag) || rmvat(root->n_xref) != key) {
+  if (!root || (!cache->c_tag.empty() && root->n_tag != cache->c_tag) || !xref_is(root->n_xref, key)) {
     // An element the cache knows is one of its kind: the text must be its record.
     if (cel) FATAL();
     return nullptr;

@@ -17,14 +17,20 @@ int tlineno = 0;
 
 std::string_view TagTable::fixtag(std::string_view tag) {
   const std::size_t n = tag.size();
+  if (n == 0) return intern(tag, recent_[0]);
   std::string_view& recent =
-      recent_[n ? (n * 31 + static_cast<unsigned char>(tag[0]) * 7 +
-                   static_cast<unsigned char>(tag[n - 1])) & 255
-                : 0];
-  if (n && recent == tag) return recent;
+      recent_[(n * 31 + static_cast<unsigned char>(tag[0]) * 7 + static_cast<unsigned char>(tag[n - 1])) & 255];
+  if (recent.size() != n) return intern(tag, recent);
+  // Tags are a few letters: compared here, without a call.
+  for (std::size_t i = 0; i < n; ++i)
+    if (recent[i] != tag[i]) return intern(tag, recent);
+  return recent;
+}
+
+std::string_view TagTable::intern(std::string_view tag, std::string_view& recent) {
   auto it = tags_.find(tag);
   if (it == tags_.end()) it = tags_.emplace(tag).first;
-  if (n) recent = *it;
+  if (!tag.empty()) recent = *it;
   return *it;
 }
 
@@ -48,7 +54,7 @@ NODE free_list = nullptr;  // chained through n_sibling
 // a tree built again from the pool (a walk over every record parses one
 // after another and frees the oldest) copies its texts without allocating;
 // a longer text gives its memory back.
-constexpr std::size_t KEPT_TEXT = 40;
+constexpr std::size_t KEPT_TEXT = 64;
 
 void forget_text(std::string& text) {
   if (text.capacity() <= KEPT_TEXT) {
@@ -101,9 +107,9 @@ void free_node(NODE node) {
 NODE create_node(std::string_view xref, std::string_view tag, std::string_view val, NODE prnt) {
   NODE node = alloc_node();
   // A node from the pool has empty texts already.
-  if (!xref.empty()) node->n_xref.assign(xref);
+  if (!xref.empty()) node->n_xref.append(xref);
   node->n_tag = fixtag(tag);
-  if (!val.empty()) node->n_val.assign(val);
+  if (!val.empty()) node->n_val.append(val);
   node->n_parent = prnt;
   return node;
 }

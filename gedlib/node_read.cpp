@@ -637,7 +637,7 @@ bool quick_line(std::string_view line, int* plev, std::string_view* xref, std::s
 // *next is where the following line begins. The pieces are those
 // quick_line gives for the line; false for any other line (quick_line may
 // still take it).
-bool common_line(const char* p, const char* end, const char** next, int* plev,
+[[gnu::always_inline]] inline bool common_line(const char* p, const char* end, const char** next, int* plev,
                  std::string_view* xref, std::string_view* tag, std::string_view* val) {
   // A character that is neither white space nor a control character.
   auto printable = [end](const char* q) { return q < end && static_cast<unsigned char>(*q) > ' '; };

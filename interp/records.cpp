@@ -18,7 +18,7 @@ Fetched fetch_record(CACHE cache, std::string_view key, std::string_view tag, Ca
   std::string text = retrieve_record(key);
   if (text.empty()) return Fetched::absent;
   NodePtr root(string_to_node(std::move(text)));
-  if (!root || root->n_tag != tag || rmvat(root->n_xref) != key) return Fetched::unusable;
+  if (!root || root->n_tag != tag || !xref_is(root->n_xref, key)) return Fetched::unusable;
   node_to_cache(cache, root.release());
   // A tree given to the cache goes to the front of its direct list.
   CACHEEL cel = cache->c_firstdir;

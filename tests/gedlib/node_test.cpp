@@ -286,6 +286,9 @@ TEST(Utilities, AtSigns) {
   EXPECT_EQ(rmvat(""), "");
   std::string long_key(300, 'k');
   EXPECT_EQ(rmvat(addat(long_key)), long_key);
+  // xref_is(x, k) is rmvat(x) == k.
+  for (std::string_view x : {"@F12@", "@F1@", "@F123@", "F12", "@", "", "@@"})
+    for (std::string_view k : {"F12", "", "F1"}) EXPECT_EQ(xref_is(x, k), rmvat(x) == k) << x << " " << k;
 }
 
 // Storing records ------------------------------------------------------
