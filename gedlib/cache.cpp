@@ -204,11 +204,20 @@ CacheTable::iterator CacheTable::begin() const {
 
 bool CacheTable::emplace(std::string_view key, CACHEEL cel) {
   ASSERT(cel);
-  if (find(key)) return false;
-  if (2 * (size_ + 1) > slots_.size()) grow();
-  const std::size_t h = key_hash(key), mask = slots_.size() - 1;
-  std::size_t i = h & mask;
-  while (slots_[i].second) i = (i + 1) & mask;
+  const std::size_t h = key_hash(key);
+  // One probe finds key or the free slot it goes to.
+  std::size_t i = 0;
+  if (!slots_.empty()) {
+    const std::size_t mask = slots_.size() - 1;
+    for (i = h & mask; slots_[i].second; i = (i + 1) & mask)
+      if (slots_[i].hash == h && slots_[i].first == key) return false;
+  }
+  if (2 * (size_ + 1) > slots_.size()) {
+    grow();
+    const std::size_t mask = slots_.size() - 1;
+    i = h & mask;
+    while (slots_[i].second) i = (i + 1) & mask;
+  }
   slots_[i] = Slot{key, cel, h};
   ++size_;
   return true;
