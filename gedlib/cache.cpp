@@ -8,6 +8,7 @@
 #include "support/fatal.h"
 #include "support/flat_index.h"
 #include "support/messages.h"
+#include "support/pooling.h"
 #include "support/user_port.h"
 
 CACHE indicache = nullptr;
@@ -89,7 +90,31 @@ void direct_to_indirect(CACHE cache) {
   ++cache->c_sizeind;
 }
 
-void free_element(CACHEEL cel) { delete cel; }
+#if KL_POOLED
+// Elements freed last, taken again by new_element: a walk over every
+// record drops the oldest element of the cache for each one it adds.
+constexpr int SPARE_ELEMENTS = 8;
+CACHEEL spare_elements[SPARE_ELEMENTS];
+int spare_count = 0;
+#endif
+
+void free_element(CACHEEL cel) {
+#if KL_POOLED
+  if (spare_count < SPARE_ELEMENTS) {
+    *cel = c_elem{};
+    spare_elements[spare_count++] = cel;
+    return;
+  }
+#endif
+  delete cel;
+}
+
+CACHEEL fresh_element() {
+#if KL_POOLED
+  if (spare_count > 0) return spare_elements[--spare_count];
+#endif
+  return new c_elem;
+}
 
 // Drops the oldest indirect element; one held by a CacheRef stays known by
 // its key until its last hold goes.
@@ -113,7 +138,7 @@ void make_room(CACHE cache) {
 }
 
 CACHEEL new_element(CACHE cache, std::string_view key) {
-  CACHEEL cel = new c_elem;
+  CACHEEL cel = fresh_element();
   cel->c_key.assign(key);
   cel->c_cache = cache;
   cache->c_data.emplace(cel->c_key, cel);
@@ -179,11 +204,20 @@ CacheTable::iterator CacheTable::begin() const {
 
 bool CacheTable::emplace(std::string_view key, CACHEEL cel) {
   ASSERT(cel);
-  if (find(key)) return false;
-  if (2 * (size_ + 1) > slots_.size()) grow();
-  const std::size_t h = key_hash(key), mask = slots_.size() - 1;
-  std::size_t i = h & mask;
-  while (slots_[i].second) i = (i + 1) & mask;
+  const std::size_t h = key_hash(key);
+  // One probe finds key or the free slot it goes to.
+  std::size_t i = 0;
+  if (!slots_.empty()) {
+    const std::size_t mask = slots_.size() - 1;
+    for (i = h & mask; slots_[i].second; i = (i + 1) & mask)
+      if (slots_[i].hash == h && slots_[i].first == key) return false;
+  }
+  if (2 * (size_ + 1) > slots_.size()) {
+    grow();
+    const std::size_t mask = slots_.size() - 1;
+    i = h & mask;
+    while (slots_[i].second) i = (i + 1) & mask;
+  }
   slots_[i] = Slot{key, cel, h};
   ++size_;
   return true;
@@ -309,7 +343,7 @@ CACHEEL text_to_cacheel(CACHE cache, std::string_view key, std::string_view text
   CACHEEL cel = it == cache->c_data.end() ? nullptr : it->second;
   if (cel && cel->c_place == Place::direct) return key_to_cacheel(cache, key, cache->c_tag);
   NodePtr root(record_text_to_node(text));
-  if (!root || (!cache->c_tag.empty() && root->n_tag != cache->c_tag) || rmvat(root->n_xref) != key) {
+  if (!root || (!cache->c_tag.empty() && root->n_tag != cache->c_tag) || !xref_is(root->n_xref, key)) {
     // An element the cache knows is one of its kind: the text must be its record.
     if (cel) FATAL();
     return nullptr;

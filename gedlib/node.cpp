@@ -8,21 +8,8 @@
 #include "gedlib/node_walk.h"
 #include "gedlib/translat.h"
 #include "support/fatal.h"
+#include "support/pooling.h"
 #include "support/strings.h"
-
-// Sanitizer builds give every node its own allocation, so that a node used
-// after it was freed, freed twice or never freed is caught; normal builds
-// take nodes from the pool.
-#if defined(__SANITIZE_ADDRESS__)
-#define KL_NODE_POOL 0
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define KL_NODE_POOL 0
-#endif
-#endif
-#ifndef KL_NODE_POOL
-#define KL_NODE_POOL 1
-#endif
 
 int tlineno = 0;
 
@@ -30,14 +17,20 @@ int tlineno = 0;
 
 std::string_view TagTable::fixtag(std::string_view tag) {
   const std::size_t n = tag.size();
+  if (n == 0) return intern(tag, recent_[0]);
   std::string_view& recent =
-      recent_[n ? (n * 31 + static_cast<unsigned char>(tag[0]) * 7 +
-                   static_cast<unsigned char>(tag[n - 1])) & 255
-                : 0];
-  if (n && recent == tag) return recent;
+      recent_[(n * 31 + static_cast<unsigned char>(tag[0]) * 7 + static_cast<unsigned char>(tag[n - 1])) & 255];
+  if (recent.size() != n) return intern(tag, recent);
+  // Tags are a few letters: compared here, without a call.
+  for (std::size_t i = 0; i < n; ++i)
+    if (recent[i] != tag[i]) return intern(tag, recent);
+  return recent;
+}
+
+std::string_view TagTable::intern(std::string_view tag, std::string_view& recent) {
   auto it = tags_.find(tag);
   if (it == tags_.end()) it = tags_.emplace(tag).first;
-  if (n) recent = *it;
+  if (!tag.empty()) recent = *it;
   return *it;
 }
 
@@ -53,9 +46,23 @@ std::string_view fixtag(std::string_view tag) { return tagtable().fixtag(tag); }
 // Node storage ----------------------------------------------------------
 
 namespace {
-#if KL_NODE_POOL
+#if KL_POOLED
 constexpr int NODEBLOCK = 100;
 NODE free_list = nullptr;  // chained through n_sibling
+
+// A freed node keeps the room of a text of up to this many bytes, so that
+// a tree built again from the pool (a walk over every record parses one
+// after another and frees the oldest) copies its texts without allocating;
+// a longer text gives its memory back.
+constexpr std::size_t KEPT_TEXT = 64;
+
+void forget_text(std::string& text) {
+  if (text.capacity() <= KEPT_TEXT) {
+    text.clear();
+  } else {
+    std::string().swap(text);
+  }
+}
 
 void refill_free_list() {
   // One block of nodes through the allocation wrapper; it is never given
@@ -72,7 +79,7 @@ void refill_free_list() {
 }  // namespace
 
 NODE alloc_node() {
-#if KL_NODE_POOL
+#if KL_POOLED
   if (!free_list) refill_free_list();
   NODE n = free_list;
   free_list = n->n_sibling;
@@ -85,9 +92,9 @@ NODE alloc_node() {
 
 void free_node(NODE node) {
   if (!node) return;
-#if KL_NODE_POOL
-  std::string().swap(node->n_xref);
-  std::string().swap(node->n_val);
+#if KL_POOLED
+  forget_text(node->n_xref);
+  forget_text(node->n_val);
   node->n_tag = {};
   node->n_parent = node->n_child = nullptr;
   node->n_sibling = free_list;
@@ -99,9 +106,10 @@ void free_node(NODE node) {
 
 NODE create_node(std::string_view xref, std::string_view tag, std::string_view val, NODE prnt) {
   NODE node = alloc_node();
-  node->n_xref.assign(xref);
+  // A node from the pool has empty texts already.
+  if (!xref.empty()) node->n_xref.append(xref);
   node->n_tag = fixtag(tag);
-  node->n_val.assign(val);
+  if (!val.empty()) node->n_val.append(val);
   node->n_parent = prnt;
   return node;
 }

@@ -44,6 +44,8 @@ class TagTable {
   std::size_t size() const { return tags_.size(); }
 
  private:
+  // fixtag for a tag not among the recent ones; recent is its place there.
+  std::string_view intern(std::string_view tag, std::string_view& recent);
   struct Hash {
     using is_transparent = void;
     std::size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
@@ -237,3 +239,7 @@ std::optional<std::string> full_value(NODE node);
 // ("" when it is shorter than 2).
 std::string addat(std::string_view str);
 std::string rmvat(std::string_view str);
+// True when rmvat(xref) is key, without making it.
+inline bool xref_is(std::string_view xref, std::string_view key) {
+  return xref.size() < 2 ? key.empty() : xref.substr(1, xref.size() - 2) == key;
+}

@@ -629,6 +629,53 @@ bool quick_line(std::string_view line, int* plev, std::string_view* xref, std::s
   return true;
 }
 
+// The common line of record text, as Kinloom writes it, read in one pass:
+// the level, one space, a cross-reference and one space when there is
+// one, the tag, and one space and the value when there is one, the line
+// ending at a newline or at end; a cross-reference, tag and value begin
+// with a printable character, and the tag and the value end with one.
+// *next is where the following line begins. The pieces are those
+// quick_line gives for the line; false for any other line (quick_line may
+// still take it).
+[[gnu::always_inline]] inline bool common_line(const char* p, const char* end, const char** next, int* plev,
+                 std::string_view* xref, std::string_view* tag, std::string_view* val) {
+  // A character that is neither white space nor a control character.
+  auto printable = [end](const char* q) { return q < end && static_cast<unsigned char>(*q) > ' '; };
+  if (p == end || !digit(*p)) return false;
+  int lev = *p++ - '0';
+  while (p < end && digit(*p)) {
+    int d = *p++ - '0';
+    lev = lev <= (MAXLEVEL - d) / 10 ? lev * 10 + d : MAXLEVEL;
+  }
+  if (p == end || *p != ' ' || !printable(++p)) return false;
+  *xref = {};
+  if (*p == '@') {
+    const char* close = p + 1;
+    while (close < end && *close != '@' && *close != '\n') ++close;
+    if (close == p + 1 || close == end || *close != '@' || close + 1 == end || close[1] != ' ' ||
+        !printable(close + 2))
+      return false;
+    *xref = std::string_view(p, static_cast<std::size_t>(close + 1 - p));
+    p = close + 2;
+  }
+  const char* t = p;
+  while (printable(p)) ++p;
+  *tag = std::string_view(t, static_cast<std::size_t>(p - t));
+  *val = {};
+  if (p < end && *p == ' ') {
+    const char* v = p + 1;
+    if (!printable(v)) return false;
+    const void* nl = std::memchr(v, '\n', static_cast<std::size_t>(end - v));
+    p = nl ? static_cast<const char*>(nl) : end;
+    if (white(p[-1])) return false;
+    *val = std::string_view(v, static_cast<std::size_t>(p - v));
+  }
+  if (p < end && *p != '\n') return false;
+  *next = p < end ? p + 1 : end;
+  *plev = lev;
+  return true;
+}
+
 }  // namespace
 
 NODE string_to_node(std::string text) { return record_text_to_node(text); }
@@ -645,10 +692,15 @@ NODE record_text_to_node(std::string_view text) {
   int lines = 0;
   std::size_t pos = 0;
   auto next = [&](int* lev, std::string_view* xref, std::string_view* tag, std::string_view* val) {
+    ++lines;
+    const char* after;
+    if (common_line(text.data() + pos, text.data() + text.size(), &after, lev, xref, tag, val)) {
+      pos = static_cast<std::size_t>(after - text.data());
+      return true;
+    }
     const std::size_t nl = text.find('\n', pos);
     std::string_view line = text.substr(pos, nl == std::string_view::npos ? std::string_view::npos : nl - pos);
     pos = nl == std::string_view::npos ? text.size() : nl + 1;
-    ++lines;
     return quick_line(line, lev, xref, tag, val);
   };
   if (text.empty()) {

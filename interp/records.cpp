@@ -1,5 +1,6 @@
 #include "interp/records.h"
 
+#include <charconv>
 #include <climits>
 
 #include "btree/btree.h"
@@ -18,7 +19,7 @@ Fetched fetch_record(CACHE cache, std::string_view key, std::string_view tag, Ca
   std::string text = retrieve_record(key);
   if (text.empty()) return Fetched::absent;
   NodePtr root(string_to_node(std::move(text)));
-  if (!root || root->n_tag != tag || rmvat(root->n_xref) != key) return Fetched::unusable;
+  if (!root || root->n_tag != tag || !xref_is(root->n_xref, key)) return Fetched::unusable;
   node_to_cache(cache, root.release());
   // A tree given to the cache goes to the front of its direct list.
   CACHEEL cel = cache->c_firstdir;
@@ -75,7 +76,11 @@ KindWalk::~KindWalk() = default;
 
 bool KindWalk::next(CacheRef* out, int* num) {
   while (num_ < INT_MAX) {
-    const std::string key = letter_ + std::to_string(++num_);
+    // The key, made without a string: its letter and number.
+    char text[16];
+    text[0] = letter_;
+    const char* end = std::to_chars(text + 1, text + sizeof text, ++num_).ptr;
+    const std::string_view key(text, static_cast<std::size_t>(end - text));
     Fetched f;
     if (key.size() > MAXKEYLEN) {
       f = Fetched::absent;  // no record is stored under a longer key
@@ -94,7 +99,7 @@ bool KindWalk::next(CacheRef* out, int* num) {
   return false;
 }
 
-Fetched KindWalk::from_blocks(const std::string& key, CacheRef* out) {
+Fetched KindWalk::from_blocks(std::string_view key, CacheRef* out) {
   if (!blocks_) {
     blocks_ = std::make_unique<Blocks>();
     auto& ranges = blocks_->ranges;

@@ -47,7 +47,7 @@ class KindWalk {
  private:
   struct Blocks;
   // The next key: found (in *out), absent or unusable, from the blocks.
-  Fetched from_blocks(const std::string& key, CacheRef* out);
+  Fetched from_blocks(std::string_view key, CacheRef* out);
 
   CACHE cache_;
   char letter_;

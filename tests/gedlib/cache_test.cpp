@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <deque>
+#include <map>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -230,6 +233,43 @@ TEST(ValueToXref, Cases) {
                {"@i12@", ""},    {"@I12", ""},   {"", ""},
                {"@@@@", ""},     {"@I 2@", ""}};
   for (const auto& c : cases) EXPECT_EQ(value_to_xref(c.val), c.key) << c.val;
+}
+
+// The element table against a map, through growth, removals that move
+// entries back, keys entered twice and keys longer than one word.
+TEST(CacheTable, AgreesWithAMap) {
+  std::deque<c_elem> elems;  // the table views their keys
+  std::map<std::string, CACHEEL, std::less<>> model;
+  CacheTable table;
+  std::mt19937 rng(15);
+  for (int step = 0; step < 20000; ++step) {
+    const int n = static_cast<int>(rng() % 900);
+    std::string key = (n % 7 == 0 ? "LONGKEY" : "I") + std::to_string(n);
+    auto known = model.find(key);
+    if (rng() % 3 == 0) {
+      EXPECT_EQ(table.erase(key), known == model.end() ? 0u : 1u) << key;
+      if (known != model.end()) model.erase(known);
+    } else {
+      elems.emplace_back().c_key = key;
+      CACHEEL cel = &elems.back();
+      EXPECT_EQ(table.emplace(cel->c_key, cel), known == model.end()) << key;
+      if (known == model.end()) model.emplace(key, cel);
+    }
+    ASSERT_EQ(table.size(), model.size());
+    if (step % 1000 == 999) {
+      for (int k = 0; k < 900; ++k) {
+        for (const char* letter : {"I", "LONGKEY"}) {
+          std::string probe = letter + std::to_string(k);
+          auto it = model.find(probe);
+          auto found = table.find(probe);
+          ASSERT_EQ(found != table.end(), it != model.end()) << probe;
+          if (found) {
+            EXPECT_EQ(found->second, it->second) << probe;
+          }
+        }
+      }
+    }
+  }
 }
 
 TEST_F(Cache, Stats) {

@@ -619,6 +619,13 @@ TEST(StringToNode, ReadingAViewReadsAsInPlace) {
       "0 @I1@ INDI\n\n1 NAME A\n", "0 INDI\n1 NAME A\n3 X\n", "1 INDI\n0 X\n", "1 A\n2 B\n3 C\n1 D\n2 E",
       "0 X\n99999999999 Y\n", "0 X\n1 NAME A\n" + std::string(1, '\0') + "1 NOTE after\n",
       std::string("0 X\n1 NAME A") + '\0' + " B\n", "", "\n", "DELE\n", "0 X\n1 NOTE " + std::string(600, 'y') + "\n",
+      // Near the common form of a line: spaces, tabs, carriage returns,
+      // control and non-ASCII characters where the pieces begin and end.
+      "0 @I1@ INDI\n1 NAME A \n1 NAME B\t\n1 NAME C\r\n1 NAME  D\n1 NAME \tE\n1 BIRT \n",
+      "0 @I1@  INDI\n", "0 @I1@\tINDI\n", "0  @I1@ INDI\n", "0\t@I1@ INDI\n", "01 X\n02 Y\n",
+      "0 @I1\n@ INDI\n", "0 @I1@ \n1 A\n", "0 @I1@ INDI\r\n1 SEX M\r\n", "0 X\n1 A\x01B c\n1 \x01 d\n",
+      "0 X\n1 \xc3\xa9T\xc3\xa9 \xc3\xa9\n1 NAME Ren\xc3\xa9\n1 N \x02\n1 N a\x02\n", "0 X\n1 N @@ x @\n1 N @\n",
+      "0 X\n1 N v\n\n", "0 X\n1AB c\n", "0 X\n1 N v\n  \n", "0 @X@ Y Z\n1 @A@ B\n1 @A@ \n", "0 X\n1 N " + std::string(1, '\0'),
   };
   for (const std::string& text : texts) {
     ScriptedPort port;

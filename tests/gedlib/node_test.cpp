@@ -55,12 +55,22 @@ TEST(Nodes, CreateKeepsNoEmptyTextAndSharesTags) {
 TEST(Nodes, FreedNodesComeBackClean) {
   NODE n = create_node("@I1@", "INDI", std::string(100, 'v'), nullptr);
   n->n_child = create_node("", "NAME", "x", n);
+  // Texts short enough that a freed node keeps their room.
+  n->n_child->n_sibling = create_node("@" + std::string(30, 'x') + "@", "NOTE", std::string(30, 'w'), n);
   free_nodes(n);
   for (int i = 0; i < 250; ++i) {
     NODE m = alloc_node();
     EXPECT_TRUE(m->n_xref.empty() && m->n_val.empty() && m->n_tag.empty());
     EXPECT_TRUE(!m->n_parent && !m->n_child && !m->n_sibling);
     free_node(m);
+  }
+  // A node taken again holds only the texts it is given.
+  std::vector<NODE> again;
+  for (int i = 0; i < 4; ++i) again.push_back(create_node(i % 2 ? "@I2@" : "", "SEX", i < 2 ? "" : "M", nullptr));
+  for (int i = 0; i < 4; ++i) {
+    EXPECT_EQ(again[i]->n_xref, i % 2 ? "@I2@" : "");
+    EXPECT_EQ(again[i]->n_val, i < 2 ? "" : "M");
+    free_node(again[i]);
   }
 }
 
@@ -276,6 +286,9 @@ TEST(Utilities, AtSigns) {
   EXPECT_EQ(rmvat(""), "");
   std::string long_key(300, 'k');
   EXPECT_EQ(rmvat(addat(long_key)), long_key);
+  // xref_is(x, k) is rmvat(x) == k.
+  for (std::string_view x : {"@F12@", "@F1@", "@F123@", "F12", "@", "", "@@"})
+    for (std::string_view k : {"F12", "", "F1"}) EXPECT_EQ(xref_is(x, k), rmvat(x) == k) << x << " " << k;
 }
 
 // Storing records ------------------------------------------------------
