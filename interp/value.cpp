@@ -268,10 +268,16 @@ void TableObj::grow() {
 // Values -------------------------------------------------------------------
 
 TextObj* TextObj::make_blank(std::size_t size, char** chars) {
-  void* at = ::operator new(sizeof(TextObj) + size);
+  void* at = small_blocks::take(sizeof(TextObj) + size);
   auto* t = new (at) TextObj(size);
   *chars = t->chars();
   return t;
+}
+
+void TextObj::operator delete(TextObj* t, std::destroying_delete_t) {
+  const std::size_t bytes = sizeof(TextObj) + t->size_;
+  t->~TextObj();
+  small_blocks::give(t, bytes);
 }
 
 TextObj* TextObj::make(std::string_view s) {

@@ -34,6 +34,7 @@
 #include "gedlib/indiseq.h"
 #include "gedlib/node.h"
 #include "support/list.h"
+#include "support/small_blocks.h"
 
 enum class Kind : std::uint8_t {
   none,     // nothing: no value, false, an empty answer (and integer 0 where one is needed)
@@ -91,7 +92,7 @@ class TextObj : public RcObject {
   static TextObj* make_blank(std::size_t size, char** chars);
   std::string_view view() const { return {chars(), size_}; }
   // Frees what make allocated (the object with its characters).
-  static void operator delete(void* p) { ::operator delete(p); }
+  static void operator delete(TextObj* t, std::destroying_delete_t);
 
  private:
   explicit TextObj(std::size_t size) : size_(size) {}
@@ -145,6 +146,8 @@ class NodeHold : public RcObject {
  public:
   NodeHold(CacheRef rec, NODE root) : rec_(std::move(rec)), root_(root) {}
   ~NodeHold() override;
+  static void* operator new(std::size_t size) { return small_blocks::take(size); }
+  static void operator delete(void* p, std::size_t size) { small_blocks::give(p, size); }
   NODE root() const { return root_; }
   const CacheRef& record() const { return rec_; }
   // True once the cache has let the tree go and the hold owns it.
@@ -173,6 +176,8 @@ void free_run_trees();
 // The shared part of a person or family value.
 struct RecordObj : RcObject {
   explicit RecordObj(CacheRef r) : rec(std::move(r)) {}
+  static void* operator new(std::size_t size) { return small_blocks::take(size); }
+  static void operator delete(void* p, std::size_t size) { small_blocks::give(p, size); }
   const CacheRef rec;
 };
 
