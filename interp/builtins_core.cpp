@@ -77,6 +77,19 @@ std::string change_case(std::string_view s, int (*to)(int)) {
   return r;
 }
 
+// The text argument 0 with each byte changed by to, made straight into
+// the new text; nothing for nothing.
+Value text_in_case(Call& c, int (*to)(int)) {
+  Value s;
+  if (!c.text(0, s)) return c.fail();
+  if (s.is_none()) return Value();
+  std::string_view from = s.as_text();
+  char* at;
+  TextObj* t = TextObj::make_blank(from.size(), &at);
+  for (char ch : from) *at++ = static_cast<char>(to(static_cast<unsigned char>(ch)));
+  return Value::text(t);
+}
+
 // The two texts of strcmp and eqstr, nothing counting as the empty text.
 bool two_texts(Call& c, Value* a, Value* b) { return c.text(0, *a) && c.text(1, *b); }
 
@@ -378,13 +391,9 @@ Value __concat(Call& c) {
 }
 
 // The case builtins change ASCII letters only, in texts of any length.
-Value __lower(Call& c) {
-  return map_text(c, [](std::string_view s) { return change_case(s, kl_tolower); });
-}
+Value __lower(Call& c) { return text_in_case(c, kl_tolower); }
 
-Value __upper(Call& c) {
-  return map_text(c, [](std::string_view s) { return change_case(s, kl_toupper); });
-}
+Value __upper(Call& c) { return text_in_case(c, kl_toupper); }
 
 Value __capitalize(Call& c) {
   return map_text(c, [](std::string_view s) {
@@ -446,10 +455,12 @@ Value __extracttokens(Call& c) {
   if (!c.text(0, s) || !c.list(1, list) || !c.variable(2) || !c.text(3, delims)) return c.fail();
   c.assign(2, Value());
   if (s.as_text().empty() || list.is_none() || delims.is_none()) return Value();
-  List<std::string> parts;
-  int n = 0;
-  value_to_list(s.as_text(), &parts, &n, delims.as_text());
-  fill_text_list(list, parts);
+  // The parts go straight into the list (s and delims are held, so they
+  // stay while the list lets its old values go).
+  List<Value>& items = list.as_list().items;
+  items.clear();
+  int n = each_value_part(s.as_text(), delims.as_text(),
+                          [&items](std::string_view part) { items.enqueue(Value::text(part)); });
   c.assign(2, Value::integer(n));
   return Value();
 }

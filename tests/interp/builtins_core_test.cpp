@@ -95,6 +95,10 @@ TEST_F(CoreBuiltins, ExtractTokens) {
       {"list(l) extracttokens(\" a , b;;c \", l, n, \",;\") d(n) forlist(l, e, i) { \"[\" e \"]\" }", "4[a][b][][c]"},
       {"list(l) enqueue(l, \"old\") set(n, 5) extracttokens(\"\", l, n, \",\") d(n) d(length(l))", "01"},
       {"list(l) extracttokens(\"a b\", l, n, \"\") d(n) forlist(l, e, i) { e }", "1a b"},
+      // The text and the delimiters taken from the very list that is refilled.
+      {"list(l) enqueue(l, concat(\"x-y\", \"-z\")) enqueue(l, \"-\") "
+       "extracttokens(getel(l, 1), l, n, getel(l, 2)) d(n) forlist(l, e, i) { e }",
+       "3xyz"},
   });
   expect_error("list(l) extracttokens(\"a\", l, 3, \",\")", "argument 3 of `extracttokens' must be a variable.");
 }
