@@ -468,20 +468,13 @@ Code run_routine(INTERP def, const std::vector<Value>& args) {
 
 // The calling convention -------------------------------------------------------
 
-// Arguments written as variables (the common case) are read without the
-// call through the node's evaluator.
-bool Call::value(int i, Value& out) {
-  INTERP a = arg(i);
-  if (a->i_type == IIDENT) {
-    out = valueof_iden(frame_, a->i_var2);
-    return true;
-  }
+bool Call::evaluated(INTERP a, Value& out) {
   if (evaluate(a, frame_, out)) return true;
   failed_ = true;
   return false;
 }
 
-bool Call::of_kind(int i, Kind k, Value& out) {
+bool Call::of_kind_slow(int i, Kind k, Value& out) {
   INTERP a = arg(i);
   if (a->i_type == IIDENT) {
     out = valueof_iden(frame_, a->i_var2);
@@ -531,12 +524,9 @@ bool record_of(Call& c, int i, Kind k, Kind other, const char* expected, CacheRe
 }
 }  // namespace
 
-bool Call::person(int i, CacheRef& out) {
-  return record_of(*this, i, Kind::person, Kind::family, kind_name(Kind::person), out);
-}
-
-bool Call::family(int i, CacheRef& out) {
-  return record_of(*this, i, Kind::family, Kind::person, kind_name(Kind::family), out);
+bool Call::record_slow(int i, Kind k, CacheRef& out) {
+  const Kind other = k == Kind::person ? Kind::family : Kind::person;
+  return record_of(*this, i, k, other, kind_name(k), out);
 }
 
 bool Call::not_variable(int i) {

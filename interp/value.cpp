@@ -341,29 +341,11 @@ TextObj* Value::text_obj() const {
   return static_cast<TextObj*>(obj_);
 }
 
-const CacheRef& Value::as_record() const {
-  ASSERT(kind_ == Kind::person || kind_ == Kind::family);
-  return static_cast<RecordObj*>(obj_)->rec;
-}
-
-NODE Value::as_node() const {
-  ASSERT(kind_ == Kind::node);
-  return node_;
-}
+void Value::not_of_kind() const { FATAL(); }
 
 NodeHold* Value::node_hold() const {
   ASSERT(kind_ == Kind::node);
   return obj_ == run_trees_owner() ? nullptr : static_cast<NodeHold*>(obj_);
-}
-
-ListObj& Value::as_list() const {
-  ASSERT(kind_ == Kind::list);
-  return *static_cast<ListObj*>(obj_);
-}
-
-TableObj& Value::as_table() const {
-  ASSERT(kind_ == Kind::table);
-  return *static_cast<TableObj*>(obj_);
 }
 
 INDISEQ Value::as_set() const {

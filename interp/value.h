@@ -276,11 +276,14 @@ class Value {
     return text_or_fatal();
   }
   TextObj* text_obj() const;
-  const CacheRef& as_record() const;  // person or family
-  NODE as_node() const;
+  inline const CacheRef& as_record() const;  // person or family
+  NODE as_node() const {
+    if (kind_ != Kind::node) not_of_kind();
+    return node_;
+  }
   NodeHold* node_hold() const;  // null for a node of a tree of the run
-  ListObj& as_list() const;
-  TableObj& as_table() const;
+  inline ListObj& as_list() const;
+  inline TableObj& as_table() const;
   INDISEQ as_set() const;
   // The container of a list, a table or a set; null for other kinds.
   ContainerObj* container() const {
@@ -300,6 +303,8 @@ class Value {
   static Value record(Kind k, CacheRef rec);
   static Value holding(Kind k, RcObject* obj);
   std::int32_t int_or_fatal() const;
+  // The fatal stop of a content asked of a value of another kind.
+  [[noreturn]] __attribute__((cold)) void not_of_kind() const;
   std::string_view text_or_fatal() const;
 
   Kind kind_ = Kind::none;
@@ -347,6 +352,21 @@ class TableObj : public ContainerObj {
   std::vector<Entry> entries_;
   std::vector<std::uint32_t> index_;
 };
+
+inline const CacheRef& Value::as_record() const {
+  if (kind_ != Kind::person && kind_ != Kind::family) not_of_kind();
+  return static_cast<RecordObj*>(obj_)->rec;
+}
+
+inline ListObj& Value::as_list() const {
+  if (kind_ != Kind::list) not_of_kind();
+  return *static_cast<ListObj*>(obj_);
+}
+
+inline TableObj& Value::as_table() const {
+  if (kind_ != Kind::table) not_of_kind();
+  return *static_cast<TableObj*>(obj_);
+}
 
 // Values in the value slots of set elements (gedlib/indiseq.h): integers
 // are kept as numbers, nothing as the empty slot, anything else in a
