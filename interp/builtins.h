@@ -80,7 +80,22 @@ class Call {
     }
     return of_kind_slow(i, k, out);
   }
-  bool integer(int i, std::int32_t& out);  // nothing gives 0
+  bool integer(int i, std::int32_t& out) {  // nothing gives 0
+    INTERP a = arg(i);
+    // The common cases without a copy of the value.
+    if (a->i_type == IICONS) {
+      out = a->i_value.as_int();
+      return true;
+    }
+    if (a->i_type == IIDENT) {
+      const Value& v = valueof_iden(frame_, a->i_var2);
+      if (v.is(Kind::integer) || v.is_none()) {
+        out = v.as_int();
+        return true;
+      }
+    }
+    return integer_slow(i, out);
+  }
   bool text(int i, Value& out) { return of_kind(i, Kind::text, out); }
   bool node(int i, Value& out) { return of_kind(i, Kind::node, out); }
   bool list(int i, Value& out) { return of_kind(i, Kind::list, out); }
@@ -98,7 +113,12 @@ class Call {
   // Assigns v to the variable argument i (assign_iden): into the global
   // when the name is a global not shadowed by a local, else into the
   // locals. False (the call has failed) when argument i is not a variable.
-  bool assign(int i, Value v);
+  bool assign(int i, Value v) {
+    INTERP a = arg(i);
+    if (a->i_type != IIDENT) return not_variable(i);
+    assign_iden(frame_, a->i_var2, std::move(v));
+    return true;
+  }
 
   // The call fails: without a message, or with one shown in the
   // standard-output window after the file and line of the call.
@@ -131,6 +151,8 @@ class Call {
     return true;
   }
   bool record_slow(int i, Kind k, CacheRef& out);
+  // integer for what the inline part leaves.
+  bool integer_slow(int i, std::int32_t& out);
 
   INTERP node_;
   Frame& frame_;

@@ -239,14 +239,6 @@ bool evaluate_ufunc(INTERP node, Frame& fr, Value& out) {
 
 // Variables ----------------------------------------------------------------
 
-void assign_iden(Frame& fr, const Var& var, Value v) {
-  Value& local = fr.slots[var.slot];
-  if (local.is_unset() && var.global >= 0)
-    current_run->globals[static_cast<std::size_t>(var.global)] = std::move(v);
-  else
-    local = std::move(v);
-}
-
 // Messages -----------------------------------------------------------------
 
 const std::string& file_of(INTERP node) { return current_run->prog->file_name(node->i_file); }
@@ -487,19 +479,10 @@ bool Call::of_kind_slow(int i, Kind k, Value& out) {
   return false;
 }
 
-bool Call::integer(int i, std::int32_t& out) {
+bool Call::integer_slow(int i, std::int32_t& out) {
   INTERP a = arg(i);
-  // The common cases without a copy of the value.
-  if (a->i_type == IICONS) {
-    out = a->i_value.as_int();
-    return true;
-  }
   if (a->i_type == IIDENT) {
     const Value& v = valueof_iden(frame_, a->i_var2);
-    if (v.is(Kind::integer) || v.is_none()) {
-      out = v.as_int();
-      return true;
-    }
     kind_error(i, kind_name(Kind::integer), v);
     return false;
   }
@@ -532,13 +515,6 @@ bool Call::record_slow(int i, Kind k, CacheRef& out) {
 bool Call::not_variable(int i) {
   fail(argvar, i + 1, name());
   return false;
-}
-
-bool Call::assign(int i, Value v) {
-  INTERP a = arg(i);
-  if (a->i_type != IIDENT) return not_variable(i);
-  assign_iden(frame_, a->i_var2, std::move(v));
-  return true;
 }
 
 Value Call::fail() {

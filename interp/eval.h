@@ -61,7 +61,13 @@ inline const Value& valueof_iden(const Frame& fr, const Var& var) {
   if (var.global >= 0) return current_run->globals[static_cast<std::size_t>(var.global)];
   return nothing;
 }
-void assign_iden(Frame& fr, const Var& var, Value v);
+inline void assign_iden(Frame& fr, const Var& var, Value v) {
+  Value& local = fr.slots[var.slot];
+  if (local.is_unset() && var.global >= 0)
+    current_run->globals[static_cast<std::size_t>(var.global)] = std::move(v);
+  else
+    local = std::move(v);
+}
 inline void insert_local(Frame& fr, const Var& var, Value v) {
   fr.slots[var.slot] = std::move(v);
 }
