@@ -52,16 +52,6 @@ Value step_variable(Call& c, std::int32_t by) {
   return Value();
 }
 
-// and / or: the arguments in order up to the first whose truth is stop.
-Value logic(Call& c, bool stop) {
-  for (int i = 0; i < c.nargs(); ++i) {
-    bool t;
-    if (!truth_arg(c, i, &t)) return c.fail();
-    if (t == stop) return Value::boolean(stop);
-  }
-  return Value::boolean(!stop);
-}
-
 // A text made from the text argument 0 by f; nothing for nothing.
 template <class F>
 Value map_text(Call& c, F f) {
@@ -161,13 +151,7 @@ namespace bi {
 
 // Values and output -----------------------------------------------------------
 
-Value __set(Call& c) {
-  Value v;
-  if (!c.variable(0)) return c.fail();
-  if (!c.value(1, v)) return c.fail();
-  c.assign(0, std::move(v));
-  return Value();
-}
+Value __set(Call& c) { return through(c, fast_set); }
 
 // Texts never change, so the text itself is its own copy.
 Value __save(Call& c) {
@@ -326,15 +310,9 @@ Value __le(Call& c) { return through(c, fast_le); }
 Value __gt(Call& c) { return through(c, fast_gt); }
 Value __ge(Call& c) { return through(c, fast_ge); }
 
-Value __and(Call& c) { return logic(c, false); }
-
-Value __or(Call& c) { return logic(c, true); }
-
-Value __not(Call& c) {
-  bool t;
-  if (!truth_arg(c, 0, &t)) return c.fail();
-  return Value::boolean(!t);
-}
+Value __and(Call& c) { return through(c, fast_and); }
+Value __or(Call& c) { return through(c, fast_or); }
+Value __not(Call& c) { return through(c, fast_not); }
 
 // Texts ---------------------------------------------------------------------
 

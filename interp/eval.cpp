@@ -344,7 +344,7 @@ Code interpret(INTERP node, Frame& fr, Value& pval) {
       case IBCALL:
       case IFCALL: {
         Value v;
-        bool ok = node->i_type == IBCALL ? evaluate_func(node, fr, v) : evaluate_ufunc(node, fr, v);
+        bool ok = node->i_type == IBCALL ? evaluate(node, fr, v) : evaluate_ufunc(node, fr, v);
         if (!ok || !write_value(node, v)) {
           trace(node);
           return FAILED;

@@ -69,6 +69,48 @@ inline bool same_args(INTERP node, Frame& fr, bool* same) {
   return true;
 }
 
+// The truth of expression a (a variable read without a copy).
+inline bool truth_of(INTERP a, Frame& fr, bool* truth) {
+  if (a->i_type == IIDENT) {
+    *truth = valueof_iden(fr, a->i_var2).truthy();
+    return true;
+  }
+  Value v;
+  if (!evaluate(a, fr, v)) return false;
+  *truth = v.truthy();
+  return true;
+}
+
+// and / or: the arguments in order up to the first whose truth is stop.
+template <bool stop>
+bool logic(INTERP node, Frame& fr, bool* truth) {
+  const int n = static_cast<int>(node->i_argv.size());
+  for (int i = 0; i < n; ++i) {
+    bool t;
+    if (!truth_of(node->i_argv[static_cast<std::size_t>(i)], fr, &t)) return false;
+    if (t == stop) {
+      *truth = stop;
+      return true;
+    }
+  }
+  *truth = !stop;
+  return true;
+}
+
+bool negation(INTERP node, Frame& fr, bool* truth) {
+  if (!truth_of(node->i_argv[0], fr, truth)) return false;
+  *truth = !*truth;
+  return true;
+}
+
+template <CondFn cond>
+bool truth_value(INTERP node, Frame& fr, Value& out) {
+  bool t;
+  if (!cond(node, fr, &t)) return false;
+  out = Value::boolean(t);
+  return true;
+}
+
 bool cond_value(INTERP cond, Frame& fr, bool* truth) {
   Value v;
   if (!evaluate_cond(cond, fr, v)) return false;
@@ -117,6 +159,23 @@ bool fast_ne(INTERP node, Frame& fr, Value& out) {
   return true;
 }
 
+bool fast_and(INTERP node, Frame& fr, Value& out) { return truth_value<logic<false>>(node, fr, out); }
+bool fast_or(INTERP node, Frame& fr, Value& out) { return truth_value<logic<true>>(node, fr, out); }
+bool fast_not(INTERP node, Frame& fr, Value& out) { return truth_value<negation>(node, fr, out); }
+
+bool fast_set(INTERP node, Frame& fr, Value& out) {
+  INTERP var = node->i_argv[0];
+  if (var->i_type != IIDENT) {
+    run_error(node, argvar, 1, node->i_name->c_str());
+    return false;
+  }
+  Value v;
+  if (!evaluate(node->i_argv[1], fr, v)) return false;
+  assign_iden(fr, var->i_var2, std::move(v));
+  out.clear();
+  return true;
+}
+
 EvalFn fast_eval_of(INTERP call) {
   if (call->i_type != IBCALL) return nullptr;
   BuiltinFn f = call->i_builtin->ft_eval;
@@ -128,6 +187,10 @@ EvalFn fast_eval_of(INTERP call) {
   if (f == bi::__ge) return fast_ge;
   if (f == bi::__eq) return fast_eq;
   if (f == bi::__ne) return fast_ne;
+  if (f == bi::__and) return fast_and;
+  if (f == bi::__or) return fast_or;
+  if (f == bi::__not) return fast_not;
+  if (f == bi::__set) return fast_set;
   return nullptr;
 }
 
@@ -138,6 +201,9 @@ CondFn cond_fn_for(INTERP cond) {
     if (f == bi::__le) return compare_cond<Cmp::le>;
     if (f == bi::__gt) return compare_cond<Cmp::gt>;
     if (f == bi::__ge) return compare_cond<Cmp::ge>;
+    if (f == bi::__and) return logic<false>;
+    if (f == bi::__or) return logic<true>;
+    if (f == bi::__not) return negation;
   }
   return cond_value;
 }

@@ -1,7 +1,7 @@
-// The integer builtins the evaluator calls directly: add, sub and the
-// comparisons are evaluated in place, without the general calling
-// convention, and their conditions give a truth value without making a
-// value. These functions are those builtins (builtins_core.cpp calls them
+// The builtins the evaluator calls directly: add, sub, the comparisons,
+// and, or, not and set are evaluated in place, without the general calling
+// convention, and the conditions of the comparisons and of and, or and not
+// give a truth value without making a value. These functions are those builtins (builtins_core.cpp calls them
 // too), so there is one definition of what each does.
 #pragma once
 
@@ -24,3 +24,7 @@ bool fast_gt(INTERP node, Frame& fr, Value& out);
 bool fast_ge(INTERP node, Frame& fr, Value& out);
 bool fast_eq(INTERP node, Frame& fr, Value& out);
 bool fast_ne(INTERP node, Frame& fr, Value& out);
+bool fast_and(INTERP node, Frame& fr, Value& out);
+bool fast_or(INTERP node, Frame& fr, Value& out);
+bool fast_not(INTERP node, Frame& fr, Value& out);
+bool fast_set(INTERP node, Frame& fr, Value& out);

@@ -50,6 +50,18 @@ TEST_F(CoreBuiltins, AndAndOrStopAtTheirAnswer) {
   EXPECT_EQ(shown(), "called");
 }
 
+// The same as the conditions of if and while, which take their truth
+// without making a value.
+TEST_F(CoreBuiltins, AndOrAndNotAsConditions) {
+  EXPECT_TRUE(run("func f() { print(\"called\") return(1) }"
+                  "proc main() { if (and(1, 0, f())) { \"a\" } if (or(\"\", f())) { \"b\" } if (or(0, f())) { \"e\" }"
+                  " if (not(x)) { \"c\" } if (not(and(1, 2))) { \"d\" }"
+                  " set(i, 0) while (not(eq(i, 3))) { incr(i) d(i) } }"))
+      << shown();
+  EXPECT_EQ(output(), "bec123");
+  EXPECT_EQ(shown(), "called");
+}
+
 TEST_F(CoreBuiltins, NumberWords) {
   expect_cases({
       {"ord(3) \",\" ord(12) \",\" ord(13) \",\" ord(21) \",\" ord(0) ord(neg(4))", "third,twelfth,13th,21th,"},
