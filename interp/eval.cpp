@@ -327,10 +327,6 @@ bool evaluate_pair(INTERP node, Frame& fr, Value& out) {
   return true;
 }
 
-bool evaluate_cond(INTERP node, Frame& fr, Value& out) {
-  return node->i_next ? evaluate_pair(node, fr, out) : evaluate(node, fr, out);
-}
-
 // Statements ---------------------------------------------------------------
 
 Code interpret(INTERP node, Frame& fr, Value& pval) {

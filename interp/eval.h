@@ -45,8 +45,6 @@ inline bool evaluate(INTERP node, Frame& fr, Value& out) { return node->i_eval(n
 // The evaluator of a node of kind 1, 2, 6, 9 or 22 (one that fails for
 // any other kind).
 EvalFn eval_fn_for(INTERP node);
-// A condition, with its optional second expression (evaluate_cond).
-bool evaluate_cond(INTERP node, Frame& fr, Value& out);
 // A condition with a second expression.
 bool evaluate_pair(INTERP node, Frame& fr, Value& out);
 

@@ -111,9 +111,11 @@ bool truth_value(INTERP node, Frame& fr, Value& out) {
   return true;
 }
 
-bool cond_value(INTERP cond, Frame& fr, bool* truth) {
+// A condition in two parts (a variable, then the expression whose value
+// it takes).
+bool cond_pair(INTERP cond, Frame& fr, bool* truth) {
   Value v;
-  if (!evaluate_cond(cond, fr, v)) return false;
+  if (!evaluate_pair(cond, fr, v)) return false;
   *truth = v.truthy();
   return true;
 }
@@ -195,7 +197,8 @@ EvalFn fast_eval_of(INTERP call) {
 }
 
 CondFn cond_fn_for(INTERP cond) {
-  if (!cond->i_next && cond->i_type == IBCALL) {
+  if (cond->i_next) return cond_pair;
+  if (cond->i_type == IBCALL) {
     BuiltinFn f = cond->i_builtin->ft_eval;
     if (f == bi::__lt) return compare_cond<Cmp::lt>;
     if (f == bi::__le) return compare_cond<Cmp::le>;
@@ -205,5 +208,5 @@ CondFn cond_fn_for(INTERP cond) {
     if (f == bi::__or) return logic<true>;
     if (f == bi::__not) return negation;
   }
-  return cond_value;
+  return truth_of;
 }
