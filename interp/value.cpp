@@ -219,7 +219,20 @@ long containers_alive() {
 // Tables -------------------------------------------------------------------
 
 namespace {
-std::size_t text_hash(std::string_view s) { return std::hash<std::string_view>{}(s); }
+// FNV-1a, its bits mixed at the end so that the low ones (the slot) depend
+// on every byte: keys are mostly short, where this is cheaper than the
+// library's hash.
+std::size_t text_hash(std::string_view s) {
+  std::uint64_t h = 14695981039346656037ull;
+  for (char ch : s) {
+    h ^= static_cast<unsigned char>(ch);
+    h *= 1099511628211ull;
+  }
+  h ^= h >> 32;
+  h *= 0xd6e8feb86659fd93ull;
+  h ^= h >> 32;
+  return static_cast<std::size_t>(h);
+}
 }  // namespace
 
 int TableObj::size() const { return static_cast<int>(entries_.size()); }
@@ -269,7 +282,7 @@ void TableObj::grow() {
 
 TextObj* TextObj::make_blank(std::size_t size, char** chars) {
   void* at = small_blocks::take(sizeof(TextObj) + size);
-  auto* t = new (at) TextObj(size);
+  auto* t = ::new (at) TextObj(size);
   *chars = t->chars();
   return t;
 }

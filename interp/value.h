@@ -65,6 +65,9 @@ class RcObject {
   RcObject(const RcObject&) = delete;
   RcObject& operator=(const RcObject&) = delete;
   virtual ~RcObject() = default;
+  // Shared objects are made and freed by the million: in small blocks.
+  static void* operator new(std::size_t size) { return small_blocks::take(size); }
+  static void operator delete(void* p, std::size_t size) { small_blocks::give(p, size); }
 
   void hold() { ++refs_; }
   // Drops one hold; the last one deletes the object. Objects released while
@@ -146,8 +149,6 @@ class NodeHold : public RcObject {
  public:
   NodeHold(CacheRef rec, NODE root) : rec_(std::move(rec)), root_(root) {}
   ~NodeHold() override;
-  static void* operator new(std::size_t size) { return small_blocks::take(size); }
-  static void operator delete(void* p, std::size_t size) { small_blocks::give(p, size); }
   NODE root() const { return root_; }
   const CacheRef& record() const { return rec_; }
   // True once the cache has let the tree go and the hold owns it.
@@ -176,8 +177,6 @@ void free_run_trees();
 // The shared part of a person or family value.
 struct RecordObj : RcObject {
   explicit RecordObj(CacheRef r) : rec(std::move(r)) {}
-  static void* operator new(std::size_t size) { return small_blocks::take(size); }
-  static void operator delete(void* p, std::size_t size) { small_blocks::give(p, size); }
   const CacheRef rec;
 };
 
