@@ -20,18 +20,8 @@ namespace {
 
 constexpr std::int32_t INT_MIN32 = std::numeric_limits<std::int32_t>::min();
 
-std::int32_t add32(std::int32_t a, std::int32_t b) {
-  return wrap32(static_cast<std::uint32_t>(a) + static_cast<std::uint32_t>(b));
-}
 std::int32_t mul32(std::int32_t a, std::int32_t b) {
   return wrap32(static_cast<std::uint32_t>(a) * static_cast<std::uint32_t>(b));
-}
-
-// A builtin that the evaluator also calls directly (interp/fast_ops.h).
-Value through(Call& c, EvalFn fn) {
-  Value out;
-  if (!fn(c.node(), c.frame(), out)) return c.fail();
-  return out;
 }
 
 // The two integer arguments of div and mod; the second is evaluated only
@@ -41,15 +31,6 @@ bool divisor_args(Call& c, std::int32_t* a, std::int32_t* b) {
   if (*b != 0) return true;
   c.fail(divzro, c.name());
   return false;
-}
-
-// incr and decr.
-Value step_variable(Call& c, std::int32_t by) {
-  if (!c.variable(0)) return c.fail();
-  std::int32_t v;
-  if (!c.integer(0, v)) return c.fail();
-  c.assign(0, Value::integer(add32(v, by)));
-  return Value();
 }
 
 // A text made from the text argument 0 by f; nothing for nothing.
@@ -78,14 +59,6 @@ Value text_in_case(Call& c, int (*to)(int)) {
   TextObj* t = TextObj::make_blank(from.size(), &at);
   for (char ch : from) *at++ = static_cast<char>(to(static_cast<unsigned char>(ch)));
   return Value::text(t);
-}
-
-// The two texts of strcmp and eqstr, nothing counting as the empty text.
-bool two_texts(Call& c, Value* a, Value* b) { return c.text(0, *a) && c.text(1, *b); }
-
-int compare_bytes(std::string_view a, std::string_view b) {
-  int r = a.compare(b);
-  return r < 0 ? -1 : r > 0 ? 1 : 0;
 }
 
 // The decimal number at the start of s as atoi reads it: leading white
@@ -297,9 +270,8 @@ Value __neg(Call& c) {
   return Value::integer(wrap32(0u - static_cast<std::uint32_t>(a)));
 }
 
-Value __incr(Call& c) { return step_variable(c, 1); }
-
-Value __decr(Call& c) { return step_variable(c, -1); }
+Value __incr(Call& c) { return through(c, fast_incr); }
+Value __decr(Call& c) { return through(c, fast_decr); }
 
 // Comparison and logic ---------------------------------------------------------
 
@@ -317,23 +289,9 @@ Value __not(Call& c) { return through(c, fast_not); }
 // Texts ---------------------------------------------------------------------
 
 // strcmp and nestr: negative, 0 or positive as the bytes of the texts compare.
-Value __strcmp(Call& c) {
-  Value a, b;
-  if (!two_texts(c, &a, &b)) return c.fail();
-  return Value::integer(compare_bytes(a.as_text(), b.as_text()));
-}
-
-Value __eqstr(Call& c) {
-  Value a, b;
-  if (!two_texts(c, &a, &b)) return c.fail();
-  return Value::boolean(a.as_text() == b.as_text());
-}
-
-Value __strlen(Call& c) {
-  Value s;
-  if (!c.text(0, s)) return c.fail();
-  return Value::integer(static_cast<std::int32_t>(s.as_text().size()));
-}
+Value __strcmp(Call& c) { return through(c, fast_strcmp); }
+Value __eqstr(Call& c) { return through(c, fast_eqstr); }
+Value __strlen(Call& c) { return through(c, fast_strlen); }
 
 Value __strtoint(Call& c) {
   Value s;

@@ -32,6 +32,14 @@ TEST_F(CoreBuiltins, ArithmeticErrors) {
   expect_error("incr(add(1, 2))", "argument 1 of `incr' must be a variable.");
   expect_error("set(s, \"a\") incr(s)", "argument 1 of `incr' must be an integer, not a text.");
   expect_error("d(mul(2, \"x\"))", "argument 2 of `mul' must be an integer, not a text.");
+  // The builtins evaluated in place name themselves as the others do.
+  expect_error("decr(3)", "argument 1 of `decr' must be a variable.");
+  expect_error("d(strcmp(\"a\", 1))", "argument 2 of `strcmp' must be a text, not an integer.");
+  expect_error("d(nestr(2, \"a\"))", "argument 1 of `nestr' must be a text, not an integer.");
+  expect_error("d(eqstr(\"a\", 5))", "argument 2 of `eqstr' must be a text, not an integer.");
+  expect_error("d(strlen(3))", "argument 1 of `strlen' must be a text, not an integer.");
+  expect_error("enqueue(1, 2)", "argument 1 of `enqueue' must be a list, not an integer.");
+  expect_error("set(x, getel(\"l\", 1))", "argument 1 of `getel' must be a list, not a text.");
 }
 
 TEST_F(CoreBuiltins, Logic) {
