@@ -169,9 +169,13 @@ inline bool bind_args(INTERP call, Frame& caller, INTERP def, Frame& callee) {
   INTERP arg = call->i_args;
   INTERP parm = def->i_args;
   for (; arg && parm; arg = arg->i_next, parm = parm->i_next) {
-    Value v;
-    if (!evaluate(arg, caller, v)) return false;
-    insert_local(callee, parm->i_var2, std::move(v));
+    Value& slot = callee.slots[parm->i_var2.slot];
+    // A variable (the common case) is copied straight into the slot.
+    if (arg->i_type == IIDENT) {
+      slot = valueof_iden(caller, arg->i_var2);
+      continue;
+    }
+    if (!evaluate(arg, caller, slot)) return false;
   }
   if (arg || parm) {
     stdout_printf(misarg, call->i_name->c_str());
