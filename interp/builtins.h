@@ -60,23 +60,20 @@ class Call {
   // Evaluates argument i into out: any kind.
   bool value(int i, Value& out) {
     INTERP a = arg(i);
-    // Arguments written as variables (the common case) are read without
-    // the call through the node's evaluator.
-    if (a->i_type == IIDENT) {
-      out = valueof_iden(frame_, a->i_var2);
+    // Arguments written as variables or constants (the common case) are
+    // read without the call through the node's evaluator.
+    if (const Value* v = plain_value(frame_, a)) {
+      out = *v;
       return true;
     }
     return evaluated(a, out);
   }
   // Evaluates argument i, which must be of kind k or nothing.
   bool of_kind(int i, Kind k, Value& out) {
-    INTERP a = arg(i);
-    if (a->i_type == IIDENT) {
-      const Value& v = valueof_iden(frame_, a->i_var2);
-      if (v.is(k) || v.is_none()) {
-        out = v;
-        return true;
-      }
+    const Value* v = plain_value(frame_, arg(i));
+    if (v && (v->is(k) || v->is_none())) {
+      out = *v;
+      return true;
     }
     return of_kind_slow(i, k, out);
   }

@@ -170,9 +170,10 @@ inline bool bind_args(INTERP call, Frame& caller, INTERP def, Frame& callee) {
   INTERP parm = def->i_args;
   for (; arg && parm; arg = arg->i_next, parm = parm->i_next) {
     Value& slot = callee.slots[parm->i_var2.slot];
-    // A variable (the common case) is copied straight into the slot.
-    if (arg->i_type == IIDENT) {
-      slot = valueof_iden(caller, arg->i_var2);
+    // A variable or a constant (the common case) is copied straight into
+    // the slot.
+    if (const Value* v = plain_value(caller, arg)) {
+      slot = *v;
       continue;
     }
     if (!evaluate(arg, caller, slot)) return false;

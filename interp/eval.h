@@ -59,6 +59,13 @@ inline const Value& valueof_iden(const Frame& fr, const Var& var) {
   if (var.global >= 0) return current_run->globals[static_cast<std::size_t>(var.global)];
   return nothing;
 }
+// The value of expression a when it is a variable or a constant, read in
+// place without evaluating it; null for any other expression.
+inline const Value* plain_value(const Frame& fr, INTERP a) {
+  if (a->i_type == IIDENT) return &valueof_iden(fr, a->i_var2);
+  if (a->i_type == ILITERAL || a->i_type == IICONS) return &a->i_value;
+  return nullptr;
+}
 inline void assign_iden(Frame& fr, const Var& var, Value v) {
   Value& local = fr.slots[var.slot];
   if (local.is_unset() && var.global >= 0)

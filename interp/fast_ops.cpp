@@ -33,8 +33,8 @@ inline bool int_arg(INTERP node, int i, Frame& fr, std::int32_t& out) {
 // false after the error.
 inline bool kind_arg(INTERP node, int i, Frame& fr, Kind k, Value& out) {
   INTERP a = node->i_argv[static_cast<std::size_t>(i)];
-  if (a->i_type == IIDENT)
-    out = valueof_iden(fr, a->i_var2);
+  if (const Value* v = plain_value(fr, a))
+    out = *v;
   else if (!evaluate(a, fr, out))
     return false;
   if (out.is(k) || out.is_none()) return true;
@@ -94,8 +94,8 @@ inline bool same_args(INTERP node, Frame& fr, bool* same) {
 
 // The truth of expression a (a variable read without a copy).
 inline bool truth_of(INTERP a, Frame& fr, bool* truth) {
-  if (a->i_type == IIDENT) {
-    *truth = valueof_iden(fr, a->i_var2).truthy();
+  if (const Value* v = plain_value(fr, a)) {
+    *truth = v->truthy();
     return true;
   }
   Value v;
@@ -225,8 +225,8 @@ bool fast_push(INTERP node, Frame& fr, Value& out) {
   Value list, x;
   if (!kind_arg(node, 0, fr, Kind::list, list)) return false;
   INTERP a = node->i_argv[1];
-  if (a->i_type == IIDENT)
-    x = valueof_iden(fr, a->i_var2);
+  if (const Value* v = plain_value(fr, a))
+    x = *v;
   else if (!evaluate(a, fr, x))
     return false;
   if (!list.is_none()) list.as_list().items.push(std::move(x));
