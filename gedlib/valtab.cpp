@@ -59,18 +59,7 @@ bool value_to_list(std::string_view str, List<std::string>* list, int* plen,
                    std::string_view dlm) {
   if (str.empty() || !list) return false;
   list->clear();
-  int count = 0;
-  std::size_t b = 0;
-  for (;;) {
-    std::size_t e = str.find_first_of(dlm, b);
-    std::string_view part = str.substr(b, e == std::string_view::npos ? e : e - b);
-    while (!part.empty() && iswhite(static_cast<unsigned char>(part.front()))) part.remove_prefix(1);
-    while (!part.empty() && iswhite(static_cast<unsigned char>(part.back()))) part.remove_suffix(1);
-    list->enqueue(std::string(part));
-    ++count;
-    if (e == std::string_view::npos) break;
-    b = e + 1;
-  }
+  int count = each_value_part(str, dlm, [list](std::string_view part) { list->enqueue(std::string(part)); });
   if (plen) *plen = count;
   return true;
 }

@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "support/list.h"
+#include "support/strings.h"
 #include "support/table.h"
 
 // Created empty and filled at library start-up; replaced only when the
@@ -32,6 +33,25 @@ bool init_valtab_from_file(const std::string& fname, StringTable* tab, char sep)
 // The same from the record key of the session's database; false when tab
 // is null, there is no such record, or its text has an error.
 bool init_valtab_from_rec(std::string_view key, StringTable* tab, char sep);
+
+// Calls f(part) for each part of str cut at every character of dlm, each
+// stripped of leading and trailing white space (empty parts too, as empty
+// views into str); gives the number of parts. An empty str has one part.
+template <class F>
+int each_value_part(std::string_view str, std::string_view dlm, F f) {
+  int count = 0;
+  std::size_t b = 0;
+  for (;;) {
+    std::size_t e = str.find_first_of(dlm, b);
+    std::string_view part = str.substr(b, e == std::string_view::npos ? e : e - b);
+    while (!part.empty() && iswhite(static_cast<unsigned char>(part.front()))) part.remove_prefix(1);
+    while (!part.empty() && iswhite(static_cast<unsigned char>(part.back()))) part.remove_suffix(1);
+    f(part);
+    ++count;
+    if (e == std::string_view::npos) return count;
+    b = e + 1;
+  }
+}
 
 // Empties list and fills it with the parts of str cut at every character
 // of dlm, each stripped of leading and trailing white space (empty parts

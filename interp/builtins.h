@@ -63,19 +63,50 @@ class Call {
   Frame& frame() const { return frame_; }
 
   // Evaluates argument i into out: any kind.
-  bool value(int i, Value& out);
+  bool value(int i, Value& out) {
+    INTERP a = arg(i);
+    // Arguments written as variables or constants (the common case) are
+    // read without the call through the node's evaluator.
+    if (const Value* v = plain_value(frame_, a)) {
+      out = *v;
+      return true;
+    }
+    return evaluated(a, out);
+  }
   // Evaluates argument i, which must be of kind k or nothing.
-  bool of_kind(int i, Kind k, Value& out);
-  bool integer(int i, std::int32_t& out);  // nothing gives 0
+  bool of_kind(int i, Kind k, Value& out) {
+    const Value* v = plain_value(frame_, arg(i));
+    if (v && (v->is(k) || v->is_none())) {
+      out = *v;
+      return true;
+    }
+    return of_kind_slow(i, k, out);
+  }
+  bool integer(int i, std::int32_t& out) {  // nothing gives 0
+    INTERP a = arg(i);
+    // The common cases without a copy of the value.
+    if (a->i_type == IICONS) {
+      out = a->i_value.as_int();
+      return true;
+    }
+    if (a->i_type == IIDENT) {
+      const Value& v = valueof_iden(frame_, a->i_var2);
+      if (v.is(Kind::integer) || v.is_none()) {
+        out = v.as_int();
+        return true;
+      }
+    }
+    return integer_slow(i, out);
+  }
   bool text(int i, Value& out) { return of_kind(i, Kind::text, out); }
   bool node(int i, Value& out) { return of_kind(i, Kind::node, out); }
   bool list(int i, Value& out) { return of_kind(i, Kind::list, out); }
   bool table(int i, Value& out) { return of_kind(i, Kind::table, out); }
   bool set(int i, Value& out) { return of_kind(i, Kind::set, out); }
   // A person (a family or nothing gives a null handle).
-  bool person(int i, CacheRef& out);
+  bool person(int i, CacheRef& out) { return record(i, Kind::person, out) || record_slow(i, Kind::person, out); }
   // A family (a person or nothing gives a null handle).
-  bool family(int i, CacheRef& out);
+  bool family(int i, CacheRef& out) { return record(i, Kind::family, out) || record_slow(i, Kind::family, out); }
 
   // Whether argument i is written as a variable (an identifier).
   bool is_variable(int i) const { return arg(i)->i_type == IIDENT; }
@@ -84,7 +115,12 @@ class Call {
   // Assigns v to the variable argument i (assign_iden): into the global
   // when the name is a global not shadowed by a local, else into the
   // locals. False (the call has failed) when argument i is not a variable.
-  bool assign(int i, Value v);
+  bool assign(int i, Value v) {
+    INTERP a = arg(i);
+    if (a->i_type != IIDENT) return not_variable(i);
+    assign_iden(frame_, a->i_var2, std::move(v));
+    return true;
+  }
 
   // The call fails: without a message, or with one shown in the
   // standard-output window after the file and line of the call.
@@ -100,6 +136,25 @@ class Call {
  private:
   // Fails the call: argument i is not a variable.
   __attribute__((cold)) bool not_variable(int i);
+  // Evaluates a, which is not a variable, into out (failing the call when
+  // it failed).
+  bool evaluated(INTERP a, Value& out);
+  // of_kind for what the inline part leaves: an expression, a variable of
+  // another kind.
+  bool of_kind_slow(int i, Kind k, Value& out);
+  // The record of a variable argument i of kind k, without a copy of the
+  // value; false for anything else, left to record_slow.
+  bool record(int i, Kind k, CacheRef& out) {
+    INTERP a = arg(i);
+    if (a->i_type != IIDENT) return false;
+    const Value& v = valueof_iden(frame_, a->i_var2);
+    if (!v.is(k)) return false;
+    out = v.as_record();
+    return true;
+  }
+  bool record_slow(int i, Kind k, CacheRef& out);
+  // integer for what the inline part leaves.
+  bool integer_slow(int i, std::int32_t& out);
 
   INTERP node_;
   Frame& frame_;

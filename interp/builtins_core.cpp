@@ -20,18 +20,8 @@ namespace {
 
 constexpr std::int32_t INT_MIN32 = std::numeric_limits<std::int32_t>::min();
 
-std::int32_t add32(std::int32_t a, std::int32_t b) {
-  return wrap32(static_cast<std::uint32_t>(a) + static_cast<std::uint32_t>(b));
-}
 std::int32_t mul32(std::int32_t a, std::int32_t b) {
   return wrap32(static_cast<std::uint32_t>(a) * static_cast<std::uint32_t>(b));
-}
-
-// A builtin that the evaluator also calls directly (interp/fast_ops.h).
-Value through(Call& c, EvalFn fn) {
-  Value out;
-  if (!fn(c.node(), c.frame(), out)) return c.fail();
-  return out;
 }
 
 // The two integer arguments of div and mod; the second is evaluated only
@@ -41,25 +31,6 @@ bool divisor_args(Call& c, std::int32_t* a, std::int32_t* b) {
   if (*b != 0) return true;
   c.fail(divzro, c.name());
   return false;
-}
-
-// incr and decr.
-Value step_variable(Call& c, std::int32_t by) {
-  if (!c.variable(0)) return c.fail();
-  std::int32_t v;
-  if (!c.integer(0, v)) return c.fail();
-  c.assign(0, Value::integer(add32(v, by)));
-  return Value();
-}
-
-// and / or: the arguments in order up to the first whose truth is stop.
-Value logic(Call& c, bool stop) {
-  for (int i = 0; i < c.nargs(); ++i) {
-    bool t;
-    if (!truth_arg(c, i, &t)) return c.fail();
-    if (t == stop) return Value::boolean(stop);
-  }
-  return Value::boolean(!stop);
 }
 
 // A text made from the text argument 0 by f; nothing for nothing.
@@ -77,12 +48,17 @@ std::string change_case(std::string_view s, int (*to)(int)) {
   return r;
 }
 
-// The two texts of strcmp and eqstr, nothing counting as the empty text.
-bool two_texts(Call& c, Value* a, Value* b) { return c.text(0, *a) && c.text(1, *b); }
-
-int compare_bytes(std::string_view a, std::string_view b) {
-  int r = a.compare(b);
-  return r < 0 ? -1 : r > 0 ? 1 : 0;
+// The text argument 0 with each byte changed by to, made straight into
+// the new text; nothing for nothing.
+Value text_in_case(Call& c, int (*to)(int)) {
+  Value s;
+  if (!c.text(0, s)) return c.fail();
+  if (s.is_none()) return Value();
+  std::string_view from = s.as_text();
+  char* at;
+  TextObj* t = TextObj::make_blank(from.size(), &at);
+  for (char ch : from) *at++ = static_cast<char>(to(static_cast<unsigned char>(ch)));
+  return Value::text(t);
 }
 
 // The decimal number at the start of s as atoi reads it: leading white
@@ -148,13 +124,7 @@ namespace bi {
 
 // Values and output -----------------------------------------------------------
 
-Value __set(Call& c) {
-  Value v;
-  if (!c.variable(0)) return c.fail();
-  if (!c.value(1, v)) return c.fail();
-  c.assign(0, std::move(v));
-  return Value();
-}
+Value __set(Call& c) { return through(c, fast_set); }
 
 // Texts never change, so the text itself is its own copy.
 Value __save(Call& c) {
@@ -300,9 +270,8 @@ Value __neg(Call& c) {
   return Value::integer(wrap32(0u - static_cast<std::uint32_t>(a)));
 }
 
-Value __incr(Call& c) { return step_variable(c, 1); }
-
-Value __decr(Call& c) { return step_variable(c, -1); }
+Value __incr(Call& c) { return through(c, fast_incr); }
+Value __decr(Call& c) { return through(c, fast_decr); }
 
 // Comparison and logic ---------------------------------------------------------
 
@@ -313,36 +282,16 @@ Value __le(Call& c) { return through(c, fast_le); }
 Value __gt(Call& c) { return through(c, fast_gt); }
 Value __ge(Call& c) { return through(c, fast_ge); }
 
-Value __and(Call& c) { return logic(c, false); }
-
-Value __or(Call& c) { return logic(c, true); }
-
-Value __not(Call& c) {
-  bool t;
-  if (!truth_arg(c, 0, &t)) return c.fail();
-  return Value::boolean(!t);
-}
+Value __and(Call& c) { return through(c, fast_and); }
+Value __or(Call& c) { return through(c, fast_or); }
+Value __not(Call& c) { return through(c, fast_not); }
 
 // Texts ---------------------------------------------------------------------
 
 // strcmp and nestr: negative, 0 or positive as the bytes of the texts compare.
-Value __strcmp(Call& c) {
-  Value a, b;
-  if (!two_texts(c, &a, &b)) return c.fail();
-  return Value::integer(compare_bytes(a.as_text(), b.as_text()));
-}
-
-Value __eqstr(Call& c) {
-  Value a, b;
-  if (!two_texts(c, &a, &b)) return c.fail();
-  return Value::boolean(a.as_text() == b.as_text());
-}
-
-Value __strlen(Call& c) {
-  Value s;
-  if (!c.text(0, s)) return c.fail();
-  return Value::integer(static_cast<std::int32_t>(s.as_text().size()));
-}
+Value __strcmp(Call& c) { return through(c, fast_strcmp); }
+Value __eqstr(Call& c) { return through(c, fast_eqstr); }
+Value __strlen(Call& c) { return through(c, fast_strlen); }
 
 Value __strtoint(Call& c) {
   Value s;
@@ -378,13 +327,9 @@ Value __concat(Call& c) {
 }
 
 // The case builtins change ASCII letters only, in texts of any length.
-Value __lower(Call& c) {
-  return map_text(c, [](std::string_view s) { return change_case(s, kl_tolower); });
-}
+Value __lower(Call& c) { return text_in_case(c, kl_tolower); }
 
-Value __upper(Call& c) {
-  return map_text(c, [](std::string_view s) { return change_case(s, kl_toupper); });
-}
+Value __upper(Call& c) { return text_in_case(c, kl_toupper); }
 
 Value __capitalize(Call& c) {
   return map_text(c, [](std::string_view s) {
@@ -446,10 +391,12 @@ Value __extracttokens(Call& c) {
   if (!c.text(0, s) || !c.list(1, list) || !c.variable(2) || !c.text(3, delims)) return c.fail();
   c.assign(2, Value());
   if (s.as_text().empty() || list.is_none() || delims.is_none()) return Value();
-  List<std::string> parts;
-  int n = 0;
-  value_to_list(s.as_text(), &parts, &n, delims.as_text());
-  fill_text_list(list, parts);
+  // The parts go straight into the list (s and delims are held, so they
+  // stay while the list lets its old values go).
+  List<Value>& items = list.as_list().items;
+  items.clear();
+  int n = each_value_part(s.as_text(), delims.as_text(),
+                          [&items](std::string_view part) { items.enqueue(Value::text(part)); });
   c.assign(2, Value::integer(n));
   return Value();
 }

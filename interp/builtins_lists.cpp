@@ -3,25 +3,9 @@
 #include <vector>
 
 #include "interp/builtins.h"
+#include "interp/builtins_util.h"
+#include "interp/fast_ops.h"
 #include "support/messages.h"
-
-namespace {
-
-// getel and setel lengthen a list to the element they name. Past this many
-// elements (a quarter of a gigabyte of nothing) that is an error instead:
-// an index in the thousands of millions would otherwise try to make that
-// many elements. Lists made longer by push and enqueue are read as usual.
-constexpr std::int32_t LIST_LENGTH_BOUND = 10'000'000;
-
-// False (with the error shown) when element n of list is past its end and
-// past the bound.
-bool within_reach(Call& c, const Value& list, std::int32_t n) {
-  if (list.is_none() || n <= LIST_LENGTH_BOUND || n <= list.as_list().items.length()) return true;
-  c.fail(lstbig, c.name(), n, LIST_LENGTH_BOUND);
-  return false;
-}
-
-}  // namespace
 
 namespace bi {
 
@@ -38,12 +22,7 @@ Value __table(Call& c) {
 }
 
 // push and enqueue: x is added at the end of the walk (the last element).
-Value __push(Call& c) {
-  Value list, x;
-  if (!c.list(0, list) || !c.value(1, x)) return c.fail();
-  if (!list.is_none()) list.as_list().items.push(std::move(x));
-  return Value();
-}
+Value __push(Call& c) { return through(c, fast_push); }
 
 Value __length(Call& c) {
   Value list;
@@ -96,17 +75,12 @@ Value __empty(Call& c) {
 
 // getel(list, n): element n, the list first lengthened with nothing up to
 // n elements; for n < 1 the last element.
-Value __getel(Call& c) {
-  Value list;
-  std::int32_t n;
-  if (!c.list(0, list) || !c.integer(1, n) || !within_reach(c, list, n)) return c.fail();
-  return list.is_none() ? Value() : list.as_list().items.get(n);
-}
+Value __getel(Call& c) { return through(c, fast_getel); }
 
 Value __setel(Call& c) {
   Value list, x;
   std::int32_t n;
-  if (!c.list(0, list) || !c.integer(1, n) || !c.value(2, x) || !within_reach(c, list, n))
+  if (!c.list(0, list) || !c.integer(1, n) || !c.value(2, x) || !within_reach(c.node(), list, n))
     return c.fail();
   if (!list.is_none() && n >= 1) list.as_list().items.set(n, std::move(x));
   return Value();

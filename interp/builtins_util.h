@@ -11,6 +11,13 @@
 #include "interp/builtins.h"
 #include "support/list.h"
 
+// A builtin that the evaluator also calls directly (interp/fast_ops.h).
+inline Value through(Call& c, EvalFn fn) {
+  Value out;
+  if (!fn(c.node(), c.frame(), out)) return c.fail();
+  return out;
+}
+
 // The first at most n bytes of s, stepped back so that the cut does not
 // fall inside a UTF-8 character.
 std::string_view cut_text(std::string_view s, std::size_t n);

@@ -169,9 +169,14 @@ inline bool bind_args(INTERP call, Frame& caller, INTERP def, Frame& callee) {
   INTERP arg = call->i_args;
   INTERP parm = def->i_args;
   for (; arg && parm; arg = arg->i_next, parm = parm->i_next) {
-    Value v;
-    if (!evaluate(arg, caller, v)) return false;
-    insert_local(callee, parm->i_var2, std::move(v));
+    Value& slot = callee.slots[parm->i_var2.slot];
+    // A variable or a constant (the common case) is copied straight into
+    // the slot.
+    if (const Value* v = plain_value(caller, arg)) {
+      slot = *v;
+      continue;
+    }
+    if (!evaluate(arg, caller, slot)) return false;
   }
   if (arg || parm) {
     stdout_printf(misarg, call->i_name->c_str());
@@ -238,14 +243,6 @@ bool evaluate_ufunc(INTERP node, Frame& fr, Value& out) {
 }  // namespace
 
 // Variables ----------------------------------------------------------------
-
-void assign_iden(Frame& fr, const Var& var, Value v) {
-  Value& local = fr.slots[var.slot];
-  if (local.is_unset() && var.global >= 0)
-    current_run->globals[static_cast<std::size_t>(var.global)] = std::move(v);
-  else
-    local = std::move(v);
-}
 
 // Messages -----------------------------------------------------------------
 
@@ -335,10 +332,6 @@ bool evaluate_pair(INTERP node, Frame& fr, Value& out) {
   return true;
 }
 
-bool evaluate_cond(INTERP node, Frame& fr, Value& out) {
-  return node->i_next ? evaluate_pair(node, fr, out) : evaluate(node, fr, out);
-}
-
 // Statements ---------------------------------------------------------------
 
 Code interpret(INTERP node, Frame& fr, Value& pval) {
@@ -352,7 +345,7 @@ Code interpret(INTERP node, Frame& fr, Value& pval) {
       case IBCALL:
       case IFCALL: {
         Value v;
-        bool ok = node->i_type == IBCALL ? evaluate_func(node, fr, v) : evaluate_ufunc(node, fr, v);
+        bool ok = node->i_type == IBCALL ? evaluate(node, fr, v) : evaluate_ufunc(node, fr, v);
         if (!ok || !write_value(node, v)) {
           trace(node);
           return FAILED;
@@ -468,20 +461,13 @@ Code run_routine(INTERP def, const std::vector<Value>& args) {
 
 // The calling convention -------------------------------------------------------
 
-// Arguments written as variables (the common case) are read without the
-// call through the node's evaluator.
-bool Call::value(int i, Value& out) {
-  INTERP a = arg(i);
-  if (a->i_type == IIDENT) {
-    out = valueof_iden(frame_, a->i_var2);
-    return true;
-  }
+bool Call::evaluated(INTERP a, Value& out) {
   if (evaluate(a, frame_, out)) return true;
   failed_ = true;
   return false;
 }
 
-bool Call::of_kind(int i, Kind k, Value& out) {
+bool Call::of_kind_slow(int i, Kind k, Value& out) {
   INTERP a = arg(i);
   if (a->i_type == IIDENT) {
     out = valueof_iden(frame_, a->i_var2);
@@ -494,19 +480,10 @@ bool Call::of_kind(int i, Kind k, Value& out) {
   return false;
 }
 
-bool Call::integer(int i, std::int32_t& out) {
+bool Call::integer_slow(int i, std::int32_t& out) {
   INTERP a = arg(i);
-  // The common cases without a copy of the value.
-  if (a->i_type == IICONS) {
-    out = a->i_value.as_int();
-    return true;
-  }
   if (a->i_type == IIDENT) {
     const Value& v = valueof_iden(frame_, a->i_var2);
-    if (v.is(Kind::integer) || v.is_none()) {
-      out = v.as_int();
-      return true;
-    }
     kind_error(i, kind_name(Kind::integer), v);
     return false;
   }
@@ -531,24 +508,14 @@ bool record_of(Call& c, int i, Kind k, Kind other, const char* expected, CacheRe
 }
 }  // namespace
 
-bool Call::person(int i, CacheRef& out) {
-  return record_of(*this, i, Kind::person, Kind::family, kind_name(Kind::person), out);
-}
-
-bool Call::family(int i, CacheRef& out) {
-  return record_of(*this, i, Kind::family, Kind::person, kind_name(Kind::family), out);
+bool Call::record_slow(int i, Kind k, CacheRef& out) {
+  const Kind other = k == Kind::person ? Kind::family : Kind::person;
+  return record_of(*this, i, k, other, kind_name(k), out);
 }
 
 bool Call::not_variable(int i) {
   fail(argvar, i + 1, name());
   return false;
-}
-
-bool Call::assign(int i, Value v) {
-  INTERP a = arg(i);
-  if (a->i_type != IIDENT) return not_variable(i);
-  assign_iden(frame_, a->i_var2, std::move(v));
-  return true;
 }
 
 Value Call::fail() {

@@ -45,8 +45,6 @@ inline bool evaluate(INTERP node, Frame& fr, Value& out) { return node->i_eval(n
 // The evaluator of a node of kind 1, 2, 6, 9 or 22 (one that fails for
 // any other kind).
 EvalFn eval_fn_for(INTERP node);
-// A condition, with its optional second expression (evaluate_cond).
-bool evaluate_cond(INTERP node, Frame& fr, Value& out);
 // A condition with a second expression.
 bool evaluate_pair(INTERP node, Frame& fr, Value& out);
 
@@ -61,7 +59,20 @@ inline const Value& valueof_iden(const Frame& fr, const Var& var) {
   if (var.global >= 0) return current_run->globals[static_cast<std::size_t>(var.global)];
   return nothing;
 }
-void assign_iden(Frame& fr, const Var& var, Value v);
+// The value of expression a when it is a variable or a constant, read in
+// place without evaluating it; null for any other expression.
+inline const Value* plain_value(const Frame& fr, INTERP a) {
+  if (a->i_type == IIDENT) return &valueof_iden(fr, a->i_var2);
+  if (a->i_type == ILITERAL || a->i_type == IICONS) return &a->i_value;
+  return nullptr;
+}
+inline void assign_iden(Frame& fr, const Var& var, Value v) {
+  Value& local = fr.slots[var.slot];
+  if (local.is_unset() && var.global >= 0)
+    current_run->globals[static_cast<std::size_t>(var.global)] = std::move(v);
+  else
+    local = std::move(v);
+}
 inline void insert_local(Frame& fr, const Var& var, Value v) {
   fr.slots[var.slot] = std::move(v);
 }

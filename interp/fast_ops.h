@@ -1,7 +1,8 @@
-// The integer builtins the evaluator calls directly: add, sub and the
-// comparisons are evaluated in place, without the general calling
-// convention, and their conditions give a truth value without making a
-// value. These functions are those builtins (builtins_core.cpp calls them
+// The builtins the evaluator calls directly: add, sub, the comparisons,
+// and, or, not, set, incr, decr, strcmp, eqstr, strlen, getel and push are
+// evaluated in place, without the general calling
+// convention, and the conditions of the comparisons and of and, or and not
+// give a truth value without making a value. These functions are those builtins (builtins_core.cpp calls them
 // too), so there is one definition of what each does.
 #pragma once
 
@@ -24,3 +25,17 @@ bool fast_gt(INTERP node, Frame& fr, Value& out);
 bool fast_ge(INTERP node, Frame& fr, Value& out);
 bool fast_eq(INTERP node, Frame& fr, Value& out);
 bool fast_ne(INTERP node, Frame& fr, Value& out);
+bool fast_and(INTERP node, Frame& fr, Value& out);
+bool fast_or(INTERP node, Frame& fr, Value& out);
+bool fast_not(INTERP node, Frame& fr, Value& out);
+bool fast_set(INTERP node, Frame& fr, Value& out);
+bool fast_strcmp(INTERP node, Frame& fr, Value& out);  // and nestr
+bool fast_eqstr(INTERP node, Frame& fr, Value& out);
+bool fast_strlen(INTERP node, Frame& fr, Value& out);
+bool fast_getel(INTERP node, Frame& fr, Value& out);
+bool fast_push(INTERP node, Frame& fr, Value& out);  // and enqueue
+bool fast_incr(INTERP node, Frame& fr, Value& out);
+bool fast_decr(INTERP node, Frame& fr, Value& out);
+// False (with the error shown) when element n of list (a list or nothing)
+// is past its end and past the bound on lengthening a list (getel, setel).
+bool within_reach(INTERP node, const Value& list, std::int32_t n);

@@ -219,7 +219,20 @@ long containers_alive() {
 // Tables -------------------------------------------------------------------
 
 namespace {
-std::size_t text_hash(std::string_view s) { return std::hash<std::string_view>{}(s); }
+// FNV-1a, its bits mixed at the end so that the low ones (the slot) depend
+// on every byte: keys are mostly short, where this is cheaper than the
+// library's hash.
+std::size_t text_hash(std::string_view s) {
+  std::uint64_t h = 14695981039346656037ull;
+  for (char ch : s) {
+    h ^= static_cast<unsigned char>(ch);
+    h *= 1099511628211ull;
+  }
+  h ^= h >> 32;
+  h *= 0xd6e8feb86659fd93ull;
+  h ^= h >> 32;
+  return static_cast<std::size_t>(h);
+}
 }  // namespace
 
 int TableObj::size() const { return static_cast<int>(entries_.size()); }
@@ -268,10 +281,16 @@ void TableObj::grow() {
 // Values -------------------------------------------------------------------
 
 TextObj* TextObj::make_blank(std::size_t size, char** chars) {
-  void* at = ::operator new(sizeof(TextObj) + size);
-  auto* t = new (at) TextObj(size);
+  void* at = small_blocks::take(sizeof(TextObj) + size);
+  auto* t = ::new (at) TextObj(size);
   *chars = t->chars();
   return t;
+}
+
+void TextObj::operator delete(TextObj* t, std::destroying_delete_t) {
+  const std::size_t bytes = sizeof(TextObj) + t->size_;
+  t->~TextObj();
+  small_blocks::give(t, bytes);
 }
 
 TextObj* TextObj::make(std::string_view s) {
@@ -335,29 +354,11 @@ TextObj* Value::text_obj() const {
   return static_cast<TextObj*>(obj_);
 }
 
-const CacheRef& Value::as_record() const {
-  ASSERT(kind_ == Kind::person || kind_ == Kind::family);
-  return static_cast<RecordObj*>(obj_)->rec;
-}
-
-NODE Value::as_node() const {
-  ASSERT(kind_ == Kind::node);
-  return node_;
-}
+void Value::not_of_kind() const { FATAL(); }
 
 NodeHold* Value::node_hold() const {
   ASSERT(kind_ == Kind::node);
   return obj_ == run_trees_owner() ? nullptr : static_cast<NodeHold*>(obj_);
-}
-
-ListObj& Value::as_list() const {
-  ASSERT(kind_ == Kind::list);
-  return *static_cast<ListObj*>(obj_);
-}
-
-TableObj& Value::as_table() const {
-  ASSERT(kind_ == Kind::table);
-  return *static_cast<TableObj*>(obj_);
 }
 
 INDISEQ Value::as_set() const {

@@ -34,6 +34,7 @@
 #include "gedlib/indiseq.h"
 #include "gedlib/node.h"
 #include "support/list.h"
+#include "support/small_blocks.h"
 
 enum class Kind : std::uint8_t {
   none,     // nothing: no value, false, an empty answer (and integer 0 where one is needed)
@@ -64,6 +65,9 @@ class RcObject {
   RcObject(const RcObject&) = delete;
   RcObject& operator=(const RcObject&) = delete;
   virtual ~RcObject() = default;
+  // Shared objects are made and freed by the million: in small blocks.
+  static void* operator new(std::size_t size) { return small_blocks::take(size); }
+  static void operator delete(void* p, std::size_t size) { small_blocks::give(p, size); }
 
   void hold() { ++refs_; }
   // Drops one hold; the last one deletes the object. Objects released while
@@ -91,7 +95,7 @@ class TextObj : public RcObject {
   static TextObj* make_blank(std::size_t size, char** chars);
   std::string_view view() const { return {chars(), size_}; }
   // Frees what make allocated (the object with its characters).
-  static void operator delete(void* p) { ::operator delete(p); }
+  static void operator delete(TextObj* t, std::destroying_delete_t);
 
  private:
   explicit TextObj(std::size_t size) : size_(size) {}
@@ -271,11 +275,14 @@ class Value {
     return text_or_fatal();
   }
   TextObj* text_obj() const;
-  const CacheRef& as_record() const;  // person or family
-  NODE as_node() const;
+  inline const CacheRef& as_record() const;  // person or family
+  NODE as_node() const {
+    if (kind_ != Kind::node) not_of_kind();
+    return node_;
+  }
   NodeHold* node_hold() const;  // null for a node of a tree of the run
-  ListObj& as_list() const;
-  TableObj& as_table() const;
+  inline ListObj& as_list() const;
+  inline TableObj& as_table() const;
   INDISEQ as_set() const;
   // The container of a list, a table or a set; null for other kinds.
   ContainerObj* container() const {
@@ -295,6 +302,8 @@ class Value {
   static Value record(Kind k, CacheRef rec);
   static Value holding(Kind k, RcObject* obj);
   std::int32_t int_or_fatal() const;
+  // The fatal stop of a content asked of a value of another kind.
+  [[noreturn]] __attribute__((cold)) void not_of_kind() const;
   std::string_view text_or_fatal() const;
 
   Kind kind_ = Kind::none;
@@ -342,6 +351,21 @@ class TableObj : public ContainerObj {
   std::vector<Entry> entries_;
   std::vector<std::uint32_t> index_;
 };
+
+inline const CacheRef& Value::as_record() const {
+  if (kind_ != Kind::person && kind_ != Kind::family) not_of_kind();
+  return static_cast<RecordObj*>(obj_)->rec;
+}
+
+inline ListObj& Value::as_list() const {
+  if (kind_ != Kind::list) not_of_kind();
+  return *static_cast<ListObj*>(obj_);
+}
+
+inline TableObj& Value::as_table() const {
+  if (kind_ != Kind::table) not_of_kind();
+  return *static_cast<TableObj*>(obj_);
+}
 
 // Values in the value slots of set elements (gedlib/indiseq.h): integers
 // are kept as numbers, nothing as the empty slot, anything else in a

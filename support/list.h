@@ -7,16 +7,19 @@
 //
 // The elements are in one ring of slots (a power of two long) that grows
 // by doubling: an empty list allocates nothing, and a list of a few
-// elements is one small block (report programs make lists by the hundred
-// thousand). Slots outside the elements hold default values, so a removed
-// element lets go of what it held at once.
+// elements is one small block (support/small_blocks.h: report programs
+// make lists by the hundred thousand). Slots outside the elements hold
+// default values, so a removed element lets go of what it held at once.
 #pragma once
 
 #include <cstddef>
 #include <iterator>
 #include <memory>
 #include <type_traits>
+#include <new>
 #include <utility>
+
+#include "support/small_blocks.h"
 
 template <class T>
 class List {
@@ -69,7 +72,7 @@ class List {
     }
     return *this;
   }
-  ~List() = default;
+  ~List() { free_slots(slots_, cap_); }
 
   bool empty() const { return size_ == 0; }
   int length() const { return static_cast<int>(size_); }
@@ -151,9 +154,10 @@ class List {
   void grow(std::size_t n) {
     std::size_t cap = cap_ ? cap_ : MIN_CAP;
     while (cap < n) cap *= 2;
-    auto slots = std::make_unique<T[]>(cap);
+    T* slots = make_slots(cap);
     for (std::size_t i = 0; i < size_; ++i) slots[i] = std::move(at(i));
-    slots_ = std::move(slots);
+    free_slots(slots_, cap_);
+    slots_ = slots;
     cap_ = cap;
     head_ = 0;
   }
@@ -175,7 +179,20 @@ class List {
     size_ = o.size_;
   }
 
-  std::unique_ptr<T[]> slots_;
+  // The ring's slots, each holding a default value, in one small block.
+  static T* make_slots(std::size_t cap) {
+    static_assert(alignof(T) <= __STDCPP_DEFAULT_NEW_ALIGNMENT__);
+    T* slots = static_cast<T*>(small_blocks::take(cap * sizeof(T)));
+    for (std::size_t i = 0; i < cap; ++i) ::new (static_cast<void*>(slots + i)) T();
+    return slots;
+  }
+  static void free_slots(T* slots, std::size_t cap) {
+    if (!slots) return;
+    for (std::size_t i = 0; i < cap; ++i) slots[i].~T();
+    small_blocks::give(slots, cap * sizeof(T));
+  }
+
+  T* slots_ = nullptr;
   std::size_t cap_ = 0;   // a power of two, or 0 before the first element
   std::size_t head_ = 0;  // the slot of element 1
   std::size_t size_ = 0;

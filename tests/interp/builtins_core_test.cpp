@@ -32,6 +32,14 @@ TEST_F(CoreBuiltins, ArithmeticErrors) {
   expect_error("incr(add(1, 2))", "argument 1 of `incr' must be a variable.");
   expect_error("set(s, \"a\") incr(s)", "argument 1 of `incr' must be an integer, not a text.");
   expect_error("d(mul(2, \"x\"))", "argument 2 of `mul' must be an integer, not a text.");
+  // The builtins evaluated in place name themselves as the others do.
+  expect_error("decr(3)", "argument 1 of `decr' must be a variable.");
+  expect_error("d(strcmp(\"a\", 1))", "argument 2 of `strcmp' must be a text, not an integer.");
+  expect_error("d(nestr(2, \"a\"))", "argument 1 of `nestr' must be a text, not an integer.");
+  expect_error("d(eqstr(\"a\", 5))", "argument 2 of `eqstr' must be a text, not an integer.");
+  expect_error("d(strlen(3))", "argument 1 of `strlen' must be a text, not an integer.");
+  expect_error("enqueue(1, 2)", "argument 1 of `enqueue' must be a list, not an integer.");
+  expect_error("set(x, getel(\"l\", 1))", "argument 1 of `getel' must be a list, not a text.");
 }
 
 TEST_F(CoreBuiltins, Logic) {
@@ -47,6 +55,18 @@ TEST_F(CoreBuiltins, AndAndOrStopAtTheirAnswer) {
                   "proc main() { d(and(1, 0, f())) d(or(1, f())) d(or(0, f())) }"))
       << shown();
   EXPECT_EQ(output(), "011");
+  EXPECT_EQ(shown(), "called");
+}
+
+// The same as the conditions of if and while, which take their truth
+// without making a value.
+TEST_F(CoreBuiltins, AndOrAndNotAsConditions) {
+  EXPECT_TRUE(run("func f() { print(\"called\") return(1) }"
+                  "proc main() { if (and(1, 0, f())) { \"a\" } if (or(\"\", f())) { \"b\" } if (or(0, f())) { \"e\" }"
+                  " if (not(x)) { \"c\" } if (not(and(1, 2))) { \"d\" }"
+                  " set(i, 0) while (not(eq(i, 3))) { incr(i) d(i) } }"))
+      << shown();
+  EXPECT_EQ(output(), "bec123");
   EXPECT_EQ(shown(), "called");
 }
 
@@ -95,6 +115,10 @@ TEST_F(CoreBuiltins, ExtractTokens) {
       {"list(l) extracttokens(\" a , b;;c \", l, n, \",;\") d(n) forlist(l, e, i) { \"[\" e \"]\" }", "4[a][b][][c]"},
       {"list(l) enqueue(l, \"old\") set(n, 5) extracttokens(\"\", l, n, \",\") d(n) d(length(l))", "01"},
       {"list(l) extracttokens(\"a b\", l, n, \"\") d(n) forlist(l, e, i) { e }", "1a b"},
+      // The text and the delimiters taken from the very list that is refilled.
+      {"list(l) enqueue(l, concat(\"x-y\", \"-z\")) enqueue(l, \"-\") "
+       "extracttokens(getel(l, 1), l, n, getel(l, 2)) d(n) forlist(l, e, i) { e }",
+       "3xyz"},
   });
   expect_error("list(l) extracttokens(\"a\", l, 3, \",\")", "argument 3 of `extracttokens' must be a variable.");
 }

@@ -122,6 +122,13 @@ TEST_F(Interp, ErrorTraces) {
       {"proc main() { set(1, 2) }", false, "",
        "Error: file \"prog\": line 1: argument 1 of `set' must be a variable.\n"
        "Error: file \"prog\": line 1: in function: `set'\n"},
+      // A failing argument of and, or and not fails the condition they make.
+      {"proc main() { if (and(1, not(add(1, \"x\")))) { \"y\" } }", false, "",
+       "Error: file \"prog\": line 1: argument 2 of `add' must be an integer, not a text.\n"
+       "Error: file \"prog\": line 1: in if statement\n"},
+      {"proc main() { set(i, 0) while (or(0, set(1, 1))) { \"w\" } }", false, "",
+       "Error: file \"prog\": line 1: argument 1 of `set' must be a variable.\n"
+       "Error: file \"prog\": line 1: in while statement\n"},
       {"proc main() { children(\"F1\", c, n) { c } }", false, "",
        "Error: file \"prog\": line 1: the children loop needs a family, not a text.\n"
        "Error: file \"prog\": line 1: in children loop\n"},
