@@ -57,7 +57,9 @@ void* take(std::size_t size) {
   if (!KEEP || size > MAX_SIZE || size == 0) return ::operator new(size);
   const std::size_t k = class_of(size);
   Lists& l = lists;
-  if (l.closed) return ::operator new(size);
+  // Whole blocks of the class even then: the block may be given back on
+  // a thread whose lists keep it for the class.
+  if (l.closed) return ::operator new(k * GRAIN);
   if (FreeBlock* b = l.head[k]) {
     l.head[k] = b->next;
     --l.count[k];
