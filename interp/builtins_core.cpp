@@ -90,6 +90,12 @@ std::vector<std::size_t> compute_pi(std::string_view pat) {
 // The 1-based position of the n-th occurrence of pat in s, occurrences
 // allowed to overlap; 0 when there is none.
 std::int32_t kmp_index(std::string_view s, std::string_view pat, std::int32_t n) {
+  if (pat.size() == 1) {
+    // One character: its occurrences cannot overlap, and need no table.
+    for (std::size_t at = s.find(pat[0]); at != std::string_view::npos; at = s.find(pat[0], at + 1))
+      if (--n == 0) return static_cast<std::int32_t>(at + 1);
+    return 0;
+  }
   std::vector<std::size_t> pi = compute_pi(pat);
   std::size_t q = 0;
   for (std::size_t i = 0; i < s.size(); ++i) {

@@ -48,7 +48,9 @@ Value __year(Call& c) {
   Value held;
   NODE ev;
   if (!node_arg(c, 0, held, &ev)) return c.fail();
-  return ev ? text_or_none(event_to_date(ev, nullptr, true)) : Value();
+  // A year is three or four digits, whole characters already.
+  std::optional<std::string_view> y = ev ? event_year(ev) : std::nullopt;
+  return y ? Value::text(*y) : Value();
 }
 
 // stddate(event): the first DATE line's value under the format codes.

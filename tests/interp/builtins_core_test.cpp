@@ -96,6 +96,7 @@ TEST_F(CoreBuiltins, Texts) {
        " substring(\"Johnson\", 3, 2) substring(\"\", 1, 1) \",\" substring(\"Johnson\", 7, 7)", "ohn,,n"},
       {"substring(\"a\303\251b\", 2, 2) \",\" substring(\"a\303\251b\", 3, 4) \",\" substring(\"a\303\251b\", 2, 3)", ",b,\303\251"},
       {"d(index(\"banana\", \"ana\", 1)) d(index(\"banana\", \"ana\", 2)) d(index(\"banana\", \"ana\", 3))", "240"},
+      {"d(index(\"banana\", \"a\", 1)) d(index(\"banana\", \"a\", 3)) d(index(\"banana\", \"a\", 4)) d(index(\"banana\", \"n\", 2))", "2605"},
       {"d(index(\"aaaa\", \"aa\", 3)) d(index(\"abc\", \"\", 1)) d(index(\"abc\", \"b\", 0)) d(index(x, \"a\", 1))", "3000"},
       {"save(\"kept\") strsave(x)", "kept"},
       {"nl() sp() qt()", "\n \""},
