@@ -8,7 +8,6 @@
 #include "support/fatal.h"
 #include "support/flat_index.h"
 #include "support/messages.h"
-#include "support/pooling.h"
 #include "support/user_port.h"
 
 CACHE indicache = nullptr;
@@ -90,31 +89,7 @@ void direct_to_indirect(CACHE cache) {
   ++cache->c_sizeind;
 }
 
-#if KL_POOLED
-// Elements freed last, taken again by new_element: a walk over every
-// record drops the oldest element of the cache for each one it adds.
-constexpr int SPARE_ELEMENTS = 8;
-CACHEEL spare_elements[SPARE_ELEMENTS];
-int spare_count = 0;
-#endif
-
-void free_element(CACHEEL cel) {
-#if KL_POOLED
-  if (spare_count < SPARE_ELEMENTS) {
-    *cel = c_elem{};
-    spare_elements[spare_count++] = cel;
-    return;
-  }
-#endif
-  delete cel;
-}
-
-CACHEEL fresh_element() {
-#if KL_POOLED
-  if (spare_count > 0) return spare_elements[--spare_count];
-#endif
-  return new c_elem;
-}
+void free_element(CACHEEL cel) { delete cel; }
 
 // Drops the oldest indirect element; one held by a CacheRef stays known by
 // its key until its last hold goes.
@@ -138,7 +113,7 @@ void make_room(CACHE cache) {
 }
 
 CACHEEL new_element(CACHE cache, std::string_view key) {
-  CACHEEL cel = fresh_element();
+  CACHEEL cel = new c_elem;
   cel->c_key.assign(key);
   cel->c_cache = cache;
   cache->c_data.emplace(cel->c_key, cel);

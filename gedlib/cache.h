@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "gedlib/node.h"
+#include "support/small_blocks.h"
 
 struct c_elem;
 using CACHEEL = c_elem*;
@@ -48,6 +49,11 @@ struct c_elem {
   // report language's hold on the element's current tree, or null. The
   // cache never looks at it.
   void* c_keeper = nullptr;
+
+  // A walk over every record makes and frees one element for each record:
+  // elements are in small blocks.
+  static void* operator new(std::size_t size) { return small_blocks::take(size); }
+  static void operator delete(void* p, std::size_t size) { small_blocks::give(p, size); }
 };
 
 // Elements by key, for a cache: an open-addressing table (linear probing,

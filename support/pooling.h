@@ -1,5 +1,5 @@
-// Whether memory that Kinloom frees and takes again often (tree nodes,
-// record cache elements) is kept in pools of its own. Sanitizer builds
+// Whether memory that Kinloom frees and takes again often (the tree nodes'
+// pool, the small blocks of support/small_blocks.h) is kept for reuse. Sanitizer builds
 // give every object its own allocation instead, so that one used after it
 // was freed, freed twice or never freed is caught.
 #pragma once

@@ -2,21 +2,14 @@
 
 #include <new>
 
+#include "support/pooling.h"
+
 namespace small_blocks {
 
 namespace {
 
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool KEEP = false;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-constexpr bool KEEP = false;
-#else
-constexpr bool KEEP = true;
-#endif
-#else
-constexpr bool KEEP = true;
-#endif
+// Sanitizer builds keep nothing (support/pooling.h).
+constexpr bool KEEP = KL_POOLED;
 
 constexpr std::size_t GRAIN = 16;
 constexpr std::size_t CLASSES = MAX_SIZE / GRAIN;
