@@ -87,8 +87,8 @@ Value __setel(Call& c) {
 }
 
 // sort(list): puts the elements in order in place, texts in byte order
-// (the order of strcmp) or integers by value; equal elements keep their
-// order. A list of anything else, or of both, is an error.
+// (the order of strcmp) or integers by value. A list of anything else, or
+// of both, is an error.
 Value __sort(Call& c) {
   Value list;
   if (!c.list(0, list)) return c.fail();
@@ -104,9 +104,9 @@ Value __sort(Call& c) {
   v.reserve(static_cast<std::size_t>(items.length()));
   for (Value& x : items) v.push_back(std::move(x));
   if (kind == Kind::text)
-    std::stable_sort(v.begin(), v.end(), [](const Value& a, const Value& b) { return a.as_text() < b.as_text(); });
+    std::sort(v.begin(), v.end(), [](const Value& a, const Value& b) { return a.as_text() < b.as_text(); });
   else
-    std::stable_sort(v.begin(), v.end(), [](const Value& a, const Value& b) { return a.as_int() < b.as_int(); });
+    std::sort(v.begin(), v.end(), [](const Value& a, const Value& b) { return a.as_int() < b.as_int(); });
   std::size_t i = 0;
   for (Value& x : items) x = std::move(v[i++]);
   return Value();

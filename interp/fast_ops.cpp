@@ -29,14 +29,21 @@ inline bool int_arg(INTERP node, int i, Frame& fr, std::int32_t& out) {
   return false;
 }
 
+// Argument i of node into out, a variable or constant read in place;
+// false when it fails.
+inline bool arg_value(INTERP node, int i, Frame& fr, Value& out) {
+  INTERP a = node->i_argv[static_cast<std::size_t>(i)];
+  if (const Value* v = plain_value(fr, a)) {
+    out = *v;
+    return true;
+  }
+  return evaluate(a, fr, out);
+}
+
 // Argument i of node into out, which must then be of kind k or nothing;
 // false after the error.
 inline bool kind_arg(INTERP node, int i, Frame& fr, Kind k, Value& out) {
-  INTERP a = node->i_argv[static_cast<std::size_t>(i)];
-  if (const Value* v = plain_value(fr, a))
-    out = *v;
-  else if (!evaluate(a, fr, out))
-    return false;
+  if (!arg_value(node, i, fr, out)) return false;
   if (out.is(k) || out.is_none()) return true;
   run_error(node, argknd, i + 1, node->i_name->c_str(), kind_name(k), kind_name(out.kind()));
   return false;
@@ -223,25 +230,26 @@ bool fast_getel(INTERP node, Frame& fr, Value& out) {
 
 bool fast_push(INTERP node, Frame& fr, Value& out) {
   Value list, x;
-  if (!kind_arg(node, 0, fr, Kind::list, list)) return false;
-  INTERP a = node->i_argv[1];
-  if (const Value* v = plain_value(fr, a))
-    x = *v;
-  else if (!evaluate(a, fr, x))
-    return false;
+  if (!kind_arg(node, 0, fr, Kind::list, list) || !arg_value(node, 1, fr, x)) return false;
   if (!list.is_none()) list.as_list().items.push(std::move(x));
   out.clear();
   return true;
 }
 
+// The variable that is the first argument of node (set, incr, decr);
+// null after the error when the argument is not a variable.
+inline INTERP variable_arg(INTERP node) {
+  INTERP var = node->i_argv[0];
+  if (var->i_type == IIDENT) return var;
+  run_error(node, argvar, 1, node->i_name->c_str());
+  return nullptr;
+}
+
 // incr and decr: the variable's integer (nothing is 0) stepped by.
 template <std::int32_t by>
 bool step_variable(INTERP node, Frame& fr, Value& out) {
-  INTERP var = node->i_argv[0];
-  if (var->i_type != IIDENT) {
-    run_error(node, argvar, 1, node->i_name->c_str());
-    return false;
-  }
+  INTERP var = variable_arg(node);
+  if (!var) return false;
   std::int32_t v;
   if (!int_arg(node, 0, fr, v)) return false;
   assign_iden(fr, var->i_var2, Value::integer(wrap_add(v, by)));
@@ -257,11 +265,8 @@ bool fast_or(INTERP node, Frame& fr, Value& out) { return truth_value<logic<true
 bool fast_not(INTERP node, Frame& fr, Value& out) { return truth_value<negation>(node, fr, out); }
 
 bool fast_set(INTERP node, Frame& fr, Value& out) {
-  INTERP var = node->i_argv[0];
-  if (var->i_type != IIDENT) {
-    run_error(node, argvar, 1, node->i_name->c_str());
-    return false;
-  }
+  INTERP var = variable_arg(node);
+  if (!var) return false;
   Value v;
   if (!evaluate(node->i_argv[1], fr, v)) return false;
   assign_iden(fr, var->i_var2, std::move(v));

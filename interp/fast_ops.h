@@ -1,9 +1,9 @@
 // The builtins the evaluator calls directly: add, sub, the comparisons,
 // and, or, not, set, incr, decr, strcmp, eqstr, strlen, getel and push are
-// evaluated in place, without the general calling
-// convention, and the conditions of the comparisons and of and, or and not
-// give a truth value without making a value. These functions are those builtins (builtins_core.cpp calls them
-// too), so there is one definition of what each does.
+// evaluated in place, without the general calling convention, and the
+// conditions of the comparisons and of and, or and not give a truth value
+// without making a value. These functions are those builtins (the builtin
+// files call them too), so there is one definition of what each does.
 #pragma once
 
 #include <cstdint>
