@@ -311,11 +311,12 @@ CACHEEL key_to_cacheel(CACHE cache, std::string_view key, std::string_view tag) 
   return cel;
 }
 
-CACHEEL text_to_cacheel(CACHE cache, std::string_view key, std::string_view text) {
+CACHEEL text_to_cacheel(CACHE cache, std::string_view key, std::string_view text, bool* made) {
   ASSERT(cache);
   ASSERT(!key.empty());
   auto it = cache->c_data.find(key);
   CACHEEL cel = it == cache->c_data.end() ? nullptr : it->second;
+  if (made) *made = !cel;
   if (cel && cel->c_place == Place::direct) return key_to_cacheel(cache, key, cache->c_tag);
   NodePtr root(record_text_to_node(text));
   if (!root || (!cache->c_tag.empty() && root->n_tag != cache->c_tag) || !xref_is(root->n_xref, key)) {
@@ -385,6 +386,16 @@ void remove_from_cache(CACHE cache, std::string_view key) {
 
 void remove_indi_cache(std::string_view key) { remove_from_cache(indicache, key); }
 void remove_fam_cache(std::string_view key) { remove_from_cache(famcache, key); }
+
+void release_walked(CacheRef& ref) {
+  CACHEEL cel = ref.get();
+  if (cel && cel->c_refs == 1 && cel->c_place == Place::direct && cel->c_lock == 0) {
+    free_tree(cel, cel->c_node);
+    // Still held by ref, the element is gone now and freed with ref.
+    detach(cel->c_cache, cel);
+  }
+  ref = CacheRef();
+}
 
 // Locks -------------------------------------------------------------------
 

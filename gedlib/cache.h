@@ -149,7 +149,10 @@ CACHEEL key_to_cacheel(CACHE cache, std::string_view key, std::string_view tag);
 // instead of being read again. Null when the cache does not know key and
 // text is not a record of the cache's root tag under that key (a deleted
 // record, "DELE").
-CACHEEL text_to_cacheel(CACHE cache, std::string_view key, std::string_view text);
+// *made, when given, tells whether the element is new (the cache did not
+// know key before).
+CACHEEL text_to_cacheel(CACHE cache, std::string_view key, std::string_view text,
+                        bool* made = nullptr);
 
 // The element of a person or family tree, by the key of its root; null
 // for a null tree.
@@ -221,6 +224,14 @@ class CacheRef {
  private:
   CACHEEL cel_ = nullptr;
 };
+
+// Lets go of ref; when it was the element's only hold, and the element is
+// on the direct list and not locked, the element goes out of the cache at
+// once with its tree. A walk over every record does so with each record it
+// brought in, once it is past it: the walk then neither pushes older trees
+// out of the cache nor fills its table with keys it will not look up
+// again, and the next record is built from the nodes just freed.
+void release_walked(CacheRef& ref);
 
 // ---------------------------------------------------------------------
 // Holding on to records across lookups.

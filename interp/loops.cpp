@@ -79,6 +79,7 @@ Code all_records(INTERP node, Frame& fr, Value& pval, CACHE cache, char letter, 
   while (walk.next(&rec, &num)) {
     insert_local(fr, node->i_var2,
                  kind == Kind::person ? Value::person(std::move(rec)) : Value::family(std::move(rec)));
+    walk.release_passed();
     insert_local(fr, node->i_var4, Value::integer(num));
     Code result;
     if (loop_stops(loop_body(node, fr, pval), &result)) return result;

@@ -75,6 +75,7 @@ KindWalk::KindWalk(CACHE cache, char letter) : cache_(cache), letter_(letter) {}
 KindWalk::~KindWalk() = default;
 
 bool KindWalk::next(CacheRef* out, int* num) {
+  passed_ = std::move(made_);
   while (num_ < INT_MAX) {
     // The key, made without a string: its letter and number.
     char text[16];
@@ -125,8 +126,10 @@ Fetched KindWalk::from_blocks(std::string_view key, CacheRef* out) {
   }
   while (b.pos < b.records.size() && b.records.key(b.pos) < rkey) ++b.pos;
   if (b.pos == b.records.size() || !(b.records.key(b.pos) == rkey)) return Fetched::absent;
-  CACHEEL cel = text_to_cacheel(cache_, key, b.records.record(b.pos));
+  bool made;
+  CACHEEL cel = text_to_cacheel(cache_, key, b.records.record(b.pos), &made);
   if (!cel) return Fetched::unusable;
   *out = CacheRef(cel);
+  if (made) made_ = *out;
   return Fetched::found;
 }

@@ -43,6 +43,11 @@ class KindWalk {
   ~KindWalk();
   // The element of the next record, with its key number; false at the end.
   bool next(CacheRef* out, int* num);
+  // Lets go of the record given before the last one; when the walk brought
+  // it into the cache and nothing else holds it now, it leaves the cache
+  // (release_walked). The loop calls this once its variable holds the
+  // record given last.
+  void release_passed() { release_walked(passed_); }
 
  private:
   struct Blocks;
@@ -53,6 +58,8 @@ class KindWalk {
   char letter_;
   int num_ = 0;  // of the record given last
   std::unique_ptr<Blocks> blocks_;
+  CacheRef made_;    // the record given last, when the walk brought it in
+  CacheRef passed_;  // the one before, likewise
 };
 
 // The keys of the run of lines with tag among rec's top-level lines that

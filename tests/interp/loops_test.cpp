@@ -212,4 +212,24 @@ TEST_F(Loops, ValuesOutliveTheCache) {
   EXPECT_EQ(output(), "First Person;kept;3400");
 }
 
+// A walk over every person lets go of the records it brought in as it
+// passes them, unless the program holds on to one (the person, or a node
+// of its tree): the cache is left with no more than it had, and every
+// record held is still there to read.
+TEST_F(Loops, AWalkLetsGoOfTheRecordsItPasses) {
+  for (int i = 1; i <= 3400; ++i)
+    put("0 @I" + std::to_string(i) + "@ INDI|1 NAME P" + std::to_string(i) + " /Q/|1 BIRT|2 DATE " +
+        std::to_string(1000 + i));
+  EXPECT_TRUE(run("proc main() { set(seen, indi(\"I2000\")) list(some)"
+                  " forindi(p, n) { if (eq(0, mod(n, 1000))) { enqueue(some, p) }"
+                  " if (eq(n, 2500)) { set(b, birth(p)) } if (eq(n, 3000)) { set(q, p) set(p, 0) } }"
+                  " forlist(some, p, n) { name(p) \";\" } date(b) \";\" name(q) \";\" name(seen) }"))
+      << shown();
+  EXPECT_EQ(output(), "P1000 Q;P2000 Q;P3000 Q;3500;P3000 Q;P2000 Q");
+  // The first records the walk looked up one by one, the one the program
+  // looked up, the last one, and those held until the program ended.
+  EXPECT_LT(indicache->c_data.size(), 100u);
+  EXPECT_LT(indicache->c_sizedir + indicache->c_sizeind, 100);
+}
+
 }  // namespace
