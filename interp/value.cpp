@@ -62,6 +62,11 @@ const char* kind_name(Kind kind) {
 }
 
 void RcObject::destroy() {
+  // A leaf (a text) is deleted at once: it cannot lead to deeper deletions.
+  if (leaf_) {
+    delete this;
+    return;
+  }
   if (deleting) {
     doomed().push_back(this);
     return;

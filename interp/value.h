@@ -62,6 +62,8 @@ const char* kind_name(Kind kind);
 class RcObject {
  public:
   RcObject() = default;
+  // leaf: deleting the object releases no other object (a text).
+  explicit RcObject(bool leaf) : leaf_(leaf) {}
   RcObject(const RcObject&) = delete;
   RcObject& operator=(const RcObject&) = delete;
   virtual ~RcObject() = default;
@@ -81,6 +83,7 @@ class RcObject {
  private:
   void destroy();
   int refs_ = 0;
+  const bool leaf_ = false;
 };
 
 class Value;
@@ -98,7 +101,7 @@ class TextObj : public RcObject {
   static void operator delete(TextObj* t, std::destroying_delete_t);
 
  private:
-  explicit TextObj(std::size_t size) : size_(size) {}
+  explicit TextObj(std::size_t size) : RcObject(true), size_(size) {}
   char* chars() const { return const_cast<char*>(reinterpret_cast<const char*>(this + 1)); }
   const std::size_t size_;
 };
