@@ -180,8 +180,15 @@ bool traverse_nodes(NODE node, const std::function<bool(NODE)>& func) {
 }
 
 NODE find_tag(NODE node, std::string_view str) {
-  for (; node; node = node->n_sibling)
-    if (node->n_tag == str) return node;
+  const std::size_t n = str.size();
+  for (; node; node = node->n_sibling) {
+    // Tags are a few letters: compared here, without a call.
+    const std::string_view tag = node->n_tag;
+    if (tag.size() != n) continue;
+    std::size_t i = 0;
+    while (i < n && tag[i] == str[i]) ++i;
+    if (i == n) return node;
+  }
   return nullptr;
 }
 

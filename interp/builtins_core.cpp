@@ -50,7 +50,8 @@ std::string change_case(std::string_view s, int (*to)(int)) {
 
 // The text argument 0 with each byte changed by to, made straight into
 // the new text; nothing for nothing.
-Value text_in_case(Call& c, int (*to)(int)) {
+template <class To>
+Value text_in_case(Call& c, To to) {
   Value s;
   if (!c.text(0, s)) return c.fail();
   if (s.is_none()) return Value();
@@ -308,7 +309,7 @@ Value __strtoint(Call& c) {
 // The parts are held until the text is made, so that it is made in one
 // allocation of its length.
 Value __concat(Call& c) {
-  constexpr int ON_STACK = 8;
+  constexpr int ON_STACK = 16;
   Value few[ON_STACK];
   std::vector<Value> many;
   const int n = c.nargs();
@@ -333,9 +334,9 @@ Value __concat(Call& c) {
 }
 
 // The case builtins change ASCII letters only, in texts of any length.
-Value __lower(Call& c) { return text_in_case(c, kl_tolower); }
+Value __lower(Call& c) { return text_in_case(c, [](int ch) { return kl_tolower(ch); }); }
 
-Value __upper(Call& c) { return text_in_case(c, kl_toupper); }
+Value __upper(Call& c) { return text_in_case(c, [](int ch) { return kl_toupper(ch); }); }
 
 Value __capitalize(Call& c) {
   return map_text(c, [](std::string_view s) {

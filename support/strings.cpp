@@ -18,19 +18,12 @@ int chartype(int c) {
   return c;
 }
 
-bool iswhite(int c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
-bool isletter(int c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
-bool isdigit_ascii(int c) { return c >= '0' && c <= '9'; }
-
 bool isnumeric(const char* str) {
   if (!str) return false;
   for (; *str; ++str)
     if (!isdigit_ascii(static_cast<unsigned char>(*str))) return false;
   return true;
 }
-
-int kl_toupper(int c) { return (c >= 'a' && c <= 'z') ? c - 'a' + 'A' : c; }
-int kl_tolower(int c) { return (c >= 'A' && c <= 'Z') ? c - 'A' + 'a' : c; }
 
 std::string strconcat(std::string_view s1, std::string_view s2) {
   std::string r;

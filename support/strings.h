@@ -17,12 +17,13 @@ inline constexpr std::size_t MAXLINELEN = 512;
 // A class code: ' ' for white space, '0' for digits, 'a' for ASCII letters,
 // otherwise the character itself.
 int chartype(int c);
-bool iswhite(int c);   // tab, newline, carriage return, space
-bool isletter(int c);  // A-Z, a-z
-bool isdigit_ascii(int c);
+// These are called for every character of many texts: inline.
+inline bool iswhite(int c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
+inline bool isletter(int c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }  // A-Z, a-z
+inline bool isdigit_ascii(int c) { return c >= '0' && c <= '9'; }
 bool isnumeric(const char* str);  // false for null; true for ""
-int kl_toupper(int c);
-int kl_tolower(int c);
+inline int kl_toupper(int c) { return (c >= 'a' && c <= 'z') ? c - 'a' + 'A' : c; }
+inline int kl_tolower(int c) { return (c >= 'A' && c <= 'Z') ? c - 'A' + 'a' : c; }
 
 std::string strconcat(std::string_view s1, std::string_view s2);
 std::string lower(std::string_view str);
