@@ -632,29 +632,30 @@ bool quick_line(std::string_view line, int* plev, std::string_view* xref, std::s
 // The common line of record text, as Kinloom writes it, read in one pass:
 // the level, one space, a cross-reference and one space when there is
 // one, the tag, and one space and the value when there is one, the line
-// ending at a newline or at end; a cross-reference, tag and value begin
-// with a printable character, and the tag and the value end with one.
-// *next is where the following line begins. The pieces are those
-// quick_line gives for the line; false for any other line (quick_line may
-// still take it).
+// ending at a newline; a cross-reference, tag and value begin with a
+// printable character, and the tag and the value end with one. *next is
+// where the following line begins. The pieces are those quick_line gives
+// for the line; false for any other line, and for a last line without its
+// newline (quick_line may still take them).
 [[gnu::always_inline]] inline bool common_line(const char* p, const char* end, const char** next, int* plev,
                  std::string_view* xref, std::string_view* tag, std::string_view* val) {
-  // A character that is neither white space nor a control character.
-  auto printable = [end](const char* q) { return q < end && static_cast<unsigned char>(*q) > ' '; };
-  if (p == end || !digit(*p)) return false;
+  const char* eol = static_cast<const char*>(std::memchr(p, '\n', static_cast<std::size_t>(end - p)));
+  if (!eol) return false;
+  // Every scan below stops at the newline at eol, which is neither a
+  // digit, nor printable, nor '@' or a space: none needs a bound.
+  auto printable = [](const char* q) { return static_cast<unsigned char>(*q) > ' '; };
+  if (!digit(*p)) return false;
   int lev = *p++ - '0';
-  while (p < end && digit(*p)) {
+  while (digit(*p)) {
     int d = *p++ - '0';
     lev = lev <= (MAXLEVEL - d) / 10 ? lev * 10 + d : MAXLEVEL;
   }
-  if (p == end || *p != ' ' || !printable(++p)) return false;
+  if (*p != ' ' || !printable(++p)) return false;
   *xref = {};
   if (*p == '@') {
     const char* close = p + 1;
-    while (close < end && *close != '@' && *close != '\n') ++close;
-    if (close == p + 1 || close == end || *close != '@' || close + 1 == end || close[1] != ' ' ||
-        !printable(close + 2))
-      return false;
+    while (*close != '@' && *close != '\n') ++close;
+    if (close == p + 1 || *close != '@' || close[1] != ' ' || !printable(close + 2)) return false;
     *xref = std::string_view(p, static_cast<std::size_t>(close + 1 - p));
     p = close + 2;
   }
@@ -662,16 +663,14 @@ bool quick_line(std::string_view line, int* plev, std::string_view* xref, std::s
   while (printable(p)) ++p;
   *tag = std::string_view(t, static_cast<std::size_t>(p - t));
   *val = {};
-  if (p < end && *p == ' ') {
+  if (*p == ' ') {
     const char* v = p + 1;
-    if (!printable(v)) return false;
-    const void* nl = std::memchr(v, '\n', static_cast<std::size_t>(end - v));
-    p = nl ? static_cast<const char*>(nl) : end;
-    if (white(p[-1])) return false;
-    *val = std::string_view(v, static_cast<std::size_t>(p - v));
+    if (!printable(v) || white(eol[-1])) return false;
+    *val = std::string_view(v, static_cast<std::size_t>(eol - v));
+    p = eol;
   }
-  if (p < end && *p != '\n') return false;
-  *next = p < end ? p + 1 : end;
+  if (p != eol) return false;
+  *next = eol + 1;
   *plev = lev;
   return true;
 }

@@ -1,5 +1,7 @@
 // Builtins of the report language: lists and tables.
 #include <algorithm>
+#include <cstdint>
+#include <string_view>
 #include <vector>
 
 #include "interp/builtins.h"
@@ -100,15 +102,43 @@ Value __sort(Call& c) {
     Kind k = items[i].kind();
     if (k != kind || (k != Kind::text && k != Kind::integer)) return c.fail(srtkind, i + 1, kind_name(k));
   }
-  std::vector<Value> v;
-  v.reserve(static_cast<std::size_t>(items.length()));
-  for (Value& x : items) v.push_back(std::move(x));
-  if (kind == Kind::text)
-    std::sort(v.begin(), v.end(), [](const Value& a, const Value& b) { return a.as_text() < b.as_text(); });
-  else
-    std::sort(v.begin(), v.end(), [](const Value& a, const Value& b) { return a.as_int() < b.as_int(); });
+  const std::size_t n = static_cast<std::size_t>(items.length());
+  if (kind == Kind::integer) {
+    std::vector<std::int32_t> ints;
+    ints.reserve(n);
+    for (const Value& x : items) ints.push_back(x.as_int());
+    std::sort(ints.begin(), ints.end());
+    std::size_t i = 0;
+    for (Value& x : items) x = Value::integer(ints[i++]);
+    return Value();
+  }
+  // Texts are sorted as small entries that view them, each with the text's
+  // first eight bytes as a number in the same order, so that most
+  // comparisons need neither the text nor a call; the values are then put
+  // in their new places.
+  struct Entry {
+    std::uint64_t head;
+    std::string_view text;
+    std::size_t at;
+  };
+  std::vector<Entry> entries;
+  entries.reserve(n);
+  for (std::size_t i = 0; i < n; ++i) {
+    std::string_view t = items[static_cast<int>(i)].as_text();
+    std::uint64_t head = 0;
+    for (std::size_t k = 0; k < 8; ++k)
+      head = head << 8 | (k < t.size() ? static_cast<unsigned char>(t[k]) : 0u);
+    entries.push_back({head, t, i});
+  }
+  std::sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) {
+    if (a.head != b.head) return a.head < b.head;
+    return a.text < b.text;
+  });
+  std::vector<Value> sorted;
+  sorted.reserve(n);
+  for (const Entry& e : entries) sorted.push_back(std::move(items[static_cast<int>(e.at)]));
   std::size_t i = 0;
-  for (Value& x : items) x = std::move(v[i++]);
+  for (Value& x : items) x = std::move(sorted[i++]);
   return Value();
 }
 
