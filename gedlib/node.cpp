@@ -15,33 +15,12 @@ int tlineno = 0;
 
 // Tags ------------------------------------------------------------------
 
-std::string_view TagTable::fixtag(std::string_view tag) {
-  const std::size_t n = tag.size();
-  if (n == 0) return intern(tag, recent_[0]);
-  std::string_view& recent =
-      recent_[(n * 31 + static_cast<unsigned char>(tag[0]) * 7 + static_cast<unsigned char>(tag[n - 1])) & 255];
-  if (recent.size() != n) return intern(tag, recent);
-  // Tags are a few letters: compared here, without a call.
-  for (std::size_t i = 0; i < n; ++i)
-    if (recent[i] != tag[i]) return intern(tag, recent);
-  return recent;
-}
-
 std::string_view TagTable::intern(std::string_view tag, std::string_view& recent) {
   auto it = tags_.find(tag);
   if (it == tags_.end()) it = tags_.emplace(tag).first;
   if (!tag.empty()) recent = *it;
   return *it;
 }
-
-TagTable& tagtable() {
-  // Never destroyed: nodes in long-lived trees keep views of its strings
-  // until the very end of the run.
-  static TagTable* table = new TagTable;
-  return *table;
-}
-
-std::string_view fixtag(std::string_view tag) { return tagtable().fixtag(tag); }
 
 // Node storage ----------------------------------------------------------
 

@@ -39,8 +39,19 @@ using TRANTABLE = trantable*;
 // from the first use; nothing needs to create it.
 class TagTable {
  public:
-  // The table's copy of tag, inserted first when it is new.
-  std::string_view fixtag(std::string_view tag);
+  // The table's copy of tag, inserted first when it is new. Every line
+  // read goes through here: the common case is inline.
+  std::string_view fixtag(std::string_view tag) {
+    const std::size_t n = tag.size();
+    if (n == 0) return intern(tag, recent_[0]);
+    std::string_view& recent =
+        recent_[(n * 31 + static_cast<unsigned char>(tag[0]) * 7 + static_cast<unsigned char>(tag[n - 1])) & 255];
+    if (recent.size() != n) return intern(tag, recent);
+    // Tags are a few letters: compared here, without a call.
+    for (std::size_t i = 0; i < n; ++i)
+      if (recent[i] != tag[i]) return intern(tag, recent);
+    return recent;
+  }
   std::size_t size() const { return tags_.size(); }
 
  private:
@@ -56,8 +67,13 @@ class TagTable {
   // file's few tags are found here without hashing them whole.
   std::array<std::string_view, 256> recent_{};
 };
-TagTable& tagtable();
-std::string_view fixtag(std::string_view tag);
+inline TagTable& tagtable() {
+  // Never destroyed: nodes in long-lived trees keep views of its strings
+  // until the very end of the run.
+  static TagTable* table = new TagTable;
+  return *table;
+}
+inline std::string_view fixtag(std::string_view tag) { return tagtable().fixtag(tag); }
 
 // A copy of str; "" stands for none (empty text is never stored).
 inline std::string fixup(std::string_view str) { return std::string(str); }

@@ -690,7 +690,8 @@ NODE record_text_to_node(std::string_view text) {
   };
   int lines = 0;
   std::size_t pos = 0;
-  auto next = [&](int* lev, std::string_view* xref, std::string_view* tag, std::string_view* val) {
+  auto next = [&](int* lev, std::string_view* xref, std::string_view* tag, std::string_view* val)
+                  __attribute__((always_inline)) {
     ++lines;
     const char* after;
     if (common_line(text.data() + pos, text.data() + text.size(), &after, lev, xref, tag, val)) {

@@ -39,7 +39,7 @@ namespace bi {
 Value __date(Call& c) {
   Value held;
   NODE ev;
-  if (!node_arg(c, 0, held, &ev)) return c.fail();
+  if (!event_arg(c, 0, held, &ev)) return c.fail();
   return ev ? text_or_none(event_to_date(ev, tran_tables[MINRP].get(), false)) : Value();
 }
 
@@ -47,7 +47,7 @@ Value __date(Call& c) {
 Value __year(Call& c) {
   Value held;
   NODE ev;
-  if (!node_arg(c, 0, held, &ev)) return c.fail();
+  if (!event_arg(c, 0, held, &ev)) return c.fail();
   // A year is three or four digits, whole characters already.
   std::optional<std::string_view> y = ev ? event_year(ev) : std::nullopt;
   return y ? Value::text(*y) : Value();
@@ -57,7 +57,7 @@ Value __year(Call& c) {
 Value __stddate(Call& c) {
   Value held;
   NODE ev;
-  if (!node_arg(c, 0, held, &ev)) return c.fail();
+  if (!event_arg(c, 0, held, &ev)) return c.fail();
   std::optional<std::string_view> date = date_value(ev);
   if (!date) return Value();
   const DateCodes& k = date_codes();

@@ -173,7 +173,7 @@ Value node_text(Call& c, std::string_view (*part)(NODE)) {
 Value event_text(Call& c, bool shrt) {
   Value held;
   NODE ev;
-  if (!node_arg(c, 0, held, &ev)) return c.fail();
+  if (!event_arg(c, 0, held, &ev)) return c.fail();
   if (!ev) return Value();
   std::optional<std::string> s = event_to_string(ev, report_table(), shrt);
   return s ? Value::text(whole_chars(std::move(*s))) : Value();
@@ -449,6 +449,28 @@ Value __deat(Call& c) { return first_line(c, "DEAT"); }
 Value __bapt(Call& c) { return first_line(c, "CHR"); }
 Value __buri(Call& c) { return first_line(c, "BURI"); }
 
+}  // namespace bi
+
+bool event_arg(Call& c, int i, Value& held, NODE* out) {
+  INTERP a = c.arg(i);
+  if (a->i_type == IBCALL && a->i_argv.size() == 1 && a->i_argv[0]->i_type == IIDENT) {
+    const auto f = a->i_builtin->ft_eval;
+    const char* tag = f == bi::__birt ? "BIRT" : f == bi::__deat ? "DEAT" : f == bi::__bapt ? "CHR"
+                    : f == bi::__buri ? "BURI" : nullptr;
+    const Value& v = valueof_iden(c.frame(), a->i_argv[0]->i_var2);
+    // Anything else (nothing, another kind) takes the usual way, with its
+    // usual result or message.
+    if (tag && v.is(Kind::person)) {
+      NODE tree = tree_of(v.as_record());
+      *out = tree ? find_tag(tree->n_child, tag) : nullptr;
+      return true;
+    }
+  }
+  return node_arg(c, i, held, out);
+}
+
+namespace bi {
+
 Value __marr(Call& c) {
   return of_family(c, [](NODE fam, const CacheRef& ref) {
     return Value::tree_node(find_tag(fam->n_child, "MARR"), ref);
@@ -461,7 +483,7 @@ Value __short(Call& c) { return event_text(c, true); }
 Value __place(Call& c) {
   Value held;
   NODE ev;
-  if (!node_arg(c, 0, held, &ev)) return c.fail();
+  if (!event_arg(c, 0, held, &ev)) return c.fail();
   if (!ev) return Value();
   std::optional<std::string> s = event_to_plac(ev, false);
   return s ? Value::text(std::move(*s)) : Value();

@@ -36,6 +36,12 @@ bool node_value(Call& c, int i, Value& v);
 // the cache lets go while later arguments are evaluated stays with the
 // value. Callers keep held for as long as they use the node.
 bool node_arg(Call& c, int i, Value& held, NODE* out);
+// node_arg for the one argument of a builtin that reads the node at once
+// and evaluates nothing else (date, year, place, ...). An argument written
+// birth(p), death(p), baptism(p) or burial(p) of a person variable p is
+// the line found in p's tree straight away, without a node value: nothing
+// can make the cache let the tree go before the builtin is done with it.
+bool event_arg(Call& c, int i, Value& held, NODE* out);
 
 // The tree of a record handle, or null for a null handle. Taken only
 // after the last argument is evaluated: evaluating one may make the cache

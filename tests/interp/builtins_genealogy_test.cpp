@@ -112,6 +112,29 @@ TEST_F(Genealogy, EventsAndPlaces) {
   expect_error("list(l) extractplaces(birth(indi(\"I1\")), l, add(1, 2))", "argument 3 of `extractplaces' must be a variable.");
 }
 
+// The text builtins of an event read birth(p) and the like of a person
+// variable straight from the tree: the same as through a node value, for
+// every event, a person without it, nothing and a family, and the same
+// message for an integer.
+TEST_F(Genealogy, EventsOfAPersonVariable) {
+  for (const char* f : {"date", "year", "stddate", "long", "short", "place"}) {
+    for (const char* e : {"birth", "death", "baptism", "burial"}) {
+      const std::string direct = std::string(f) + "(" + e + "(p))";
+      const std::string held = std::string("set(n, ") + e + "(p)) " + f + "(n)";
+      for (const char* who : {"indi(\"I1\")", "indi(\"I2\")", "nothing_here", "fam(\"F1\")"}) {
+        const std::string set = std::string("set(p, ") + who + ") ";
+        port.out.clear();
+        ASSERT_TRUE(run("proc main() { " + set + held + " }")) << held << "\n" << shown();
+        const std::string want = output();
+        port.out.clear();
+        ASSERT_TRUE(run("proc main() { " + set + direct + " }")) << direct << "\n" << shown();
+        EXPECT_EQ(output(), want) << set + direct;
+      }
+      expect_error("set(p, 5) " + direct, std::string("argument 1 of `") + e + "' must be a person, not an integer.");
+    }
+  }
+}
+
 TEST_F(Genealogy, ReadingNodes) {
   expect_cases({
       {"set(r, inode(indi(\"I1\"))) xref(r) tag(r) value(r) \"|\" tag(child(r)) value(child(r)) \"|\" tag(sibling(child(r)))",
