@@ -4,7 +4,9 @@
 
 #include <array>
 #include <cstddef>
+#include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -47,7 +49,14 @@ class TagTable {
     std::string_view& recent =
         recent_[(n * 31 + static_cast<unsigned char>(tag[0]) * 7 + static_cast<unsigned char>(tag[n - 1])) & 255];
     if (recent.size() != n) return intern(tag, recent);
-    // Tags are a few letters: compared here, without a call.
+    // Tags are a few letters, most of them four: compared here, without a
+    // call.
+    if (n == 4) {
+      std::uint32_t a, b;
+      std::memcpy(&a, recent.data(), 4);
+      std::memcpy(&b, tag.data(), 4);
+      return a == b ? recent : intern(tag, recent);
+    }
     for (std::size_t i = 0; i < n; ++i)
       if (recent[i] != tag[i]) return intern(tag, recent);
     return recent;
