@@ -31,8 +31,8 @@ NODE free_list = nullptr;  // chained through n_sibling
 
 // A freed node keeps the room of a text of up to this many bytes, so that
 // a tree built again from the pool (a walk over every record parses one
-// after another and frees the oldest) copies its texts without allocating;
-// a longer text gives its memory back.
+// record after another and frees each once past it) copies its texts
+// without allocating; a longer text gives its memory back.
 constexpr std::size_t KEPT_TEXT = 64;
 
 void forget_text(std::string& text) {
@@ -159,15 +159,8 @@ bool traverse_nodes(NODE node, const std::function<bool(NODE)>& func) {
 }
 
 NODE find_tag(NODE node, std::string_view str) {
-  const std::size_t n = str.size();
-  for (; node; node = node->n_sibling) {
-    // Tags are a few letters: compared here, without a call.
-    const std::string_view tag = node->n_tag;
-    if (tag.size() != n) continue;
-    std::size_t i = 0;
-    while (i < n && tag[i] == str[i]) ++i;
-    if (i == n) return node;
-  }
+  for (; node; node = node->n_sibling)
+    if (same_tag(node->n_tag, str)) return node;
   return nullptr;
 }
 

@@ -36,6 +36,22 @@ using TRANTABLE = trantable*;
 // ---------------------------------------------------------------------
 // Tags
 
+// Whether a and b are the same tag. Tags are a few letters, most of them
+// four: compared inline, without a call, four letters as one word.
+inline bool same_tag(std::string_view a, std::string_view b) {
+  const std::size_t n = a.size();
+  if (b.size() != n) return false;
+  if (n == 4) {
+    std::uint32_t x, y;
+    std::memcpy(&x, a.data(), 4);
+    std::memcpy(&y, b.data(), 4);
+    return x == y;
+  }
+  for (std::size_t i = 0; i < n; ++i)
+    if (a[i] != b[i]) return false;
+  return true;
+}
+
 // The tag table: one interned copy of every tag met, shared by all nodes
 // and kept for the whole run (so a node's n_tag never dangles). It exists
 // from the first use; nothing needs to create it.
@@ -48,18 +64,7 @@ class TagTable {
     if (n == 0) return intern(tag, recent_[0]);
     std::string_view& recent =
         recent_[(n * 31 + static_cast<unsigned char>(tag[0]) * 7 + static_cast<unsigned char>(tag[n - 1])) & 255];
-    if (recent.size() != n) return intern(tag, recent);
-    // Tags are a few letters, most of them four: compared here, without a
-    // call.
-    if (n == 4) {
-      std::uint32_t a, b;
-      std::memcpy(&a, recent.data(), 4);
-      std::memcpy(&b, tag.data(), 4);
-      return a == b ? recent : intern(tag, recent);
-    }
-    for (std::size_t i = 0; i < n; ++i)
-      if (recent[i] != tag[i]) return intern(tag, recent);
-    return recent;
+    return same_tag(recent, tag) ? recent : intern(tag, recent);
   }
   std::size_t size() const { return tags_.size(); }
 
